@@ -10,6 +10,7 @@
 
 #include "IsaHostModel.h"
 
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -249,6 +250,27 @@ driver::FirmwareEventAnswer IsaCard::hostEvent(uint16_t control)
 {
     std::lock_guard lock(m_mutex);
     ++m_events;
+    driver::FirmwareEventAnswer answer = answerEvent(control);
+    clearTakenInterrupts(answer);
+    return answer;
+}
+
+// The processor clears the interrupts it takes in the host interface
+// itself, not only in its answer: a host that gave up waiting for the
+// answer (the simulator was stopped meanwhile) or went away would otherwise
+// leave the interrupt pending in the card, where nothing raises it again,
+// and the card would take no character until a reset.
+void IsaCard::clearTakenInterrupts(const driver::FirmwareEventAnswer& answer)
+{
+    auto* control = reinterpret_cast<uint16_t*>(m_memory + kRegisterOffset + driver::IsaHostModel::kControlAt);
+    for (const driver::Change& change : answer.changes) {
+        if (change.atMs == 0 && change.kind == driver::ChangeKind::ClearBits && change.target == kControlRegister)
+            std::atomic_ref<uint16_t>(*control).fetch_and(static_cast<uint16_t>(~(change.value & (kIntIn | kNmi))));
+    }
+}
+
+driver::FirmwareEventAnswer IsaCard::answerEvent(uint16_t control)
+{
     driver::FirmwareEventAnswer answer;
     answer.accepted = true;
     if ((control & kNmi) && !m_faults.nmiNeverTaken) {

@@ -4,6 +4,7 @@
 #include "WaitCancel.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace driver {
 
@@ -11,9 +12,16 @@ namespace {
 
 constexpr uint16_t kProcessorClears = IsaHostModel::kIntIn | IsaHostModel::kNmi;
 // Register block words.
-constexpr std::size_t kLowWord = 0;
-constexpr std::size_t kHighWord = 1;
-constexpr std::size_t kControlWord = 2;
+constexpr std::size_t kLowWord = IsaHostModel::kAddressLowAt / 2;
+constexpr std::size_t kHighWord = IsaHostModel::kAddressHighAt / 2;
+constexpr std::size_t kControlWord = IsaHostModel::kControlAt / 2;
+
+// What a host write of value makes of the control word old.
+uint16_t WrittenControl(uint16_t old, uint16_t value)
+{
+    return static_cast<uint16_t>((value & ~(IsaHostModel::kIntOut | kProcessorClears))
+                                 | (old & value & IsaHostModel::kIntOut) | ((old | value) & kProcessorClears));
+}
 
 bool Aligned(const void* p)
 {
@@ -79,7 +87,7 @@ uint16_t IsaHostModel::ReadRegister(uint32_t offset)
         case kData: value = ReadData(); break;
         case kControl:
             ApplyDue(Clock::now());
-            value = registers_[kControlWord];
+            value = Control();
             break;
         default: break;
         }
@@ -112,7 +120,7 @@ uint16_t IsaHostModel::ReadData()
         const uint16_t* word = WordAt(address);
         value = word != nullptr ? *word : 0xFFFF;
     }
-    if (registers_[kControlWord] & kIncrementRead)
+    if (Control() & kIncrementRead)
         SetAddress(address + 16);
     return value;
 }
@@ -124,16 +132,23 @@ void IsaHostModel::WriteData(uint16_t value)
         if (uint16_t* word = WordAt(address))
             *word = value;
     }
-    if (registers_[kControlWord] & kIncrementWrite)
+    if (Control() & kIncrementWrite)
         SetAddress(address + 16);
+}
+
+uint16_t IsaHostModel::Control() const
+{
+    return std::atomic_ref<uint16_t>(registers_[kControlWord]).load();
 }
 
 void IsaHostModel::WriteControl(uint16_t value)
 {
-    const uint16_t old = registers_[kControlWord];
-    const uint16_t next = static_cast<uint16_t>((value & ~(kIntOut | kProcessorClears)) | (old & value & kIntOut)
-                                                | ((old | value) & kProcessorClears));
-    registers_[kControlWord] = next;
+    // One exchange: a bit the firmware clears meanwhile is not written back.
+    std::atomic_ref<uint16_t> control(registers_[kControlWord]);
+    uint16_t old = control.load();
+    uint16_t next = WrittenControl(old, value);
+    while (!control.compare_exchange_weak(old, next))
+        next = WrittenControl(old, value);
     const bool running = !(next & kHalt);
     const bool raised = (next & ~old & kProcessorClears) != 0;
     const bool resumed = (old & kHalt) && running && (next & kProcessorClears);
@@ -146,7 +161,7 @@ void IsaHostModel::FirmwareEvent()
     if (client_ == nullptr)
         return;
     std::optional<FirmwareEventAnswer> answer
-        = client_->FirmwareEvent(handle_, EventKind::HostInterrupt, {registers_[kControlWord]});
+        = client_->FirmwareEvent(handle_, EventKind::HostInterrupt, {Control()});
     // No answer: the processor took nothing, as a dead card would.
     if (!answer)
         return;
@@ -158,27 +173,24 @@ void IsaHostModel::FirmwareEvent()
 
 void IsaHostModel::Apply(const Change& change)
 {
+    if (change.kind == ChangeKind::DiscardOutput) {
+        schedule_.DropOutput();
+        return;
+    }
     uint16_t* target = nullptr;
     switch (change.target) {
     case kAddressLow: target = &registers_[kLowWord]; break;
     case kAddressHigh: target = &registers_[kHighWord]; break;
     case kControl: target = &registers_[kControlWord]; break;
-    default: break;
+    default: return;
     }
+    std::atomic_ref<uint16_t> word(*target);
+    const auto value = static_cast<uint16_t>(change.value);
     switch (change.kind) {
-    case ChangeKind::ClearBits:
-        if (target)
-            *target = static_cast<uint16_t>(*target & ~change.value);
-        break;
-    case ChangeKind::SetBits:
-        if (target)
-            *target = static_cast<uint16_t>(*target | change.value);
-        break;
-    case ChangeKind::WriteRegister:
-        if (target)
-            *target = static_cast<uint16_t>(change.value);
-        break;
-    case ChangeKind::DiscardOutput: schedule_.DropOutput(); break;
+    case ChangeKind::ClearBits: word.fetch_and(static_cast<uint16_t>(~value)); break;
+    case ChangeKind::SetBits: word.fetch_or(value); break;
+    case ChangeKind::WriteRegister: word.store(value); break;
+    case ChangeKind::DiscardOutput: break;
     }
 }
 
@@ -186,11 +198,11 @@ void IsaHostModel::ApplyDue(Clock::time_point now)
 {
     while (std::optional<Change> change = schedule_.TakeDueChange(now))
         Apply(*change);
-    if (!(registers_[kControlWord] & kIntOut)) {
+    if (!(Control() & kIntOut)) {
         if (std::optional<uint8_t> character = schedule_.TakeOutput(now)) {
             if (uint16_t* word = WordAt(kOutputWord))
                 *word = *character;
-            registers_[kControlWord] |= kIntOut;
+            std::atomic_ref<uint16_t>(registers_[kControlWord]).fetch_or(kIntOut);
         }
     }
 }
@@ -198,7 +210,7 @@ void IsaHostModel::ApplyDue(Clock::time_point now)
 IsaHostModel::Clock::time_point IsaHostModel::NextDue() const
 {
     // Output waits for the host to clear INTOUT, which no wait does.
-    return schedule_.NextDue(!(registers_[kControlWord] & kIntOut));
+    return schedule_.NextDue(!(Control() & kIntOut));
 }
 
 bool IsaHostModel::WaitControl(uint16_t mask, uint16_t wanted, Clock::time_point deadline)
@@ -208,9 +220,10 @@ bool IsaHostModel::WaitControl(uint16_t mask, uint16_t wanted, Clock::time_point
     for (;;) {
         const Clock::time_point now = Clock::now();
         ApplyDue(now);
+        const uint16_t control = Control();
         if (trace_ != nullptr)
-            trace_->push_back({false, kControl, registers_[kControlWord]});
-        if ((registers_[kControlWord] & mask) == wanted)
+            trace_->push_back({false, kControl, control});
+        if ((control & mask) == wanted)
             return true;
         if (now >= deadline || WaitsCancelled())
             return false;

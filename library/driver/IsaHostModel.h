@@ -18,7 +18,12 @@
 //   cleared INTOUT.
 //
 // The registers live in the card's register block, so a card keeps its
-// state (a stuck INTIN, say) from one registration to the next. A
+// state (a stuck INTIN, say) from one registration to the next. The
+// firmware clears the INTIN and NMI it takes there itself, as well as in
+// its answer: an answer that never reaches this model (its driver stopped
+// past the answer limit, or this host went away) leaves no interrupt
+// pending that the firmware has already taken. So the control word is
+// shared with another process, and every access to it is atomic. A
 // registration without memory is an empty slot: every register reads
 // 0xFFFF.
 //
@@ -59,6 +64,9 @@ public:
     static constexpr uint32_t kOutputWord = 0xFF1FB010;
     // Bytes of the register block: address low, address high, control.
     static constexpr std::size_t kRegisterBlockBytes = 8;
+    static constexpr std::size_t kAddressLowAt = 0;
+    static constexpr std::size_t kAddressHighAt = 2;
+    static constexpr std::size_t kControlAt = 4;
     // The register block of a card with flash parts: their settings follow.
     static constexpr std::size_t kFlashSettingsAt = kRegisterBlockBytes;
     static constexpr std::size_t kRegisterBlockWithFlashBytes
@@ -103,6 +111,7 @@ private:
     void SetAddress(uint32_t address);
     uint16_t ReadData();
     void WriteData(uint16_t value);
+    uint16_t Control() const;
     void WriteControl(uint16_t value);
     void FirmwareEvent();
     void ApplyDue(Clock::time_point now);

@@ -68,6 +68,15 @@ public:
     // The processor handshakes' 5 s become 100 ms.
     static void ShortWaits() { setenv("MORVANE_TIME_SCALE", "0.02", 1); }
 
+    // Until the card's firmware has answered n events in all (5 s at most).
+    bool WaitForEvents(gensim::IsaCard& card, uint64_t n)
+    {
+        const auto until = Clock::now() + 5s;
+        while (card.events() < n && Clock::now() < until)
+            std::this_thread::sleep_for(5ms);
+        return card.events() >= n;
+    }
+
     // Card 0, opened; then its processor takes no character and the waits
     // are short. 0 when the open fails.
     PortId OpenStalledCard()
@@ -257,6 +266,42 @@ TEST_F(IsaPortTest, ACharacterNeverTakenFailsThePutWithinTheBound)
     EXPECT_EQ(XR_PortGetError(), MORVANE_E_TIMEOUT);
     EXPECT_EQ(XR_PortPutChar(id, 'V'), 0) << "the processor still holds the first";
     EXPECT_GE(Clock::now() - start, 200ms);
+}
+
+// The simulator stopped mid-command for longer than the driver's answer
+// limit, then continued: the firmware took the character the host had given
+// up on. The card is reachable again without a reset: that character heads
+// the generator's line, so the next command is refused once and the one
+// after it answered; a reopen on a connection of its own (as a new
+// program's) passes the handshake; nothing was erased.
+TEST_F(IsaPortTest, ACardPausedMidCommandAnswersAgainWithoutAReset)
+{
+    gensim::Generator& g = Card(0);
+    g.seed(gensim::ItemKind::Format, {.name = "Mine"});
+    gensim::IsaCard& card = CardIn(0);
+    PortId id = Open("isa0");
+    ASSERT_EQ(Send(id, "VERF?"), "7.011\r\n");
+
+    const uint64_t answered = card.events();
+    ShortWaits();
+    m_sim.stop();
+    EXPECT_EQ(Send(id, "VERF?"), "");
+    EXPECT_EQ(XR_PortGetError(), MORVANE_E_TIMEOUT);
+    m_sim.start();
+    ASSERT_TRUE(WaitForEvents(card, answered + 1)) << "the queued character is taken once the card runs";
+    unsetenv("MORVANE_TIME_SCALE");
+
+    Send(id, "VERF?");
+    EXPECT_EQ(XR_PortGetError(), MORVANE_E_COMMAND_INVALID) << "the line read \"VVERF?\"";
+    EXPECT_EQ(Send(id, "VERF?"), "7.011\r\n");
+    EXPECT_EQ(XR_PortGetError(), 0);
+
+    Close(id);
+    ASSERT_TRUE(Endpoint().waitForConnections(0, 5s));
+    id = Open("isa0");
+    EXPECT_EQ(XR_PortGetError(), 0);
+    EXPECT_EQ(Send(id, "VERF?"), "7.011\r\n");
+    EXPECT_TRUE(g.item(gensim::ItemKind::Format, "Mine").has_value()) << "nothing was erased";
 }
 
 // The driver is there, the bus holds no generator card: a count of 0,

@@ -4,7 +4,9 @@
 //
 // The host models the four host-interface registers itself; the firmware is
 // asked only at its events (a host interrupt, the non-maskable interrupt)
-// and answers with the changes it makes, now and later:
+// and answers with the changes it makes, now and later (the INTIN and NMI
+// it takes at once it also clears in the card's registers itself, so a host
+// that never gets the answer does not find them pending):
 // - a host interrupt with message 0 takes the character in the word
 //   0xFF1FB000 into the generator's serial line, whose echo, line feed,
 //   reply and prompt come back as output (faults of the line included);
@@ -130,6 +132,8 @@ private:
     void powerOn();
     void writeSystemRecord();
     bool systemRecordCleared() const;
+    driver::FirmwareEventAnswer answerEvent(uint16_t control);
+    void clearTakenInterrupts(const driver::FirmwareEventAnswer& answer);
     void restart(driver::FirmwareEventAnswer& answer);
     void takeCharacter(driver::FirmwareEventAnswer& answer);
     void startCall(driver::FirmwareEventAnswer& answer);

@@ -61,6 +61,7 @@ bool CGenerator::OpenPort()
     m_openFailureTold = false;
     if (!flow.OpenPort()) {
         m_openFailureTold = flow.FailureTold();
+        m_openTriedType = flow.TriedType();
         return false;
     }
     SetFirmwareVersion(QueryVerf());

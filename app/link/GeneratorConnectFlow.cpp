@@ -69,6 +69,7 @@ bool GeneratorConnectFlow::OpenPort()
         return false; // nothing usable was chosen (no PCI card)
 
     const PortType type = GeneratorLink::PortTypeOfSpec(spec);
+    m_triedType = type;
     bool cancelled = false;
     OpenResult result = OpenUnderProgress(spec, cancelled);
     if (!result.connected && !cancelled) {

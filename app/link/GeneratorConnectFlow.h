@@ -25,6 +25,9 @@ public:
     // After a failed OpenPort: a box has said why, or the user cancelled, so
     // the caller has nothing more to show.
     bool FailureTold() const { return m_failureTold; }
+    // The kind of port the last OpenPort tried (None when none was chosen):
+    // the library's words for a refused open are read for it.
+    PortType TriedType() const { return m_triedType; }
     // 0 asks for the rate in a dialog.
     BaudChange ChangeBaudRate(int rate);
     // Closes the port and opens the same one again, searching the serial
@@ -56,4 +59,5 @@ private:
     GeneratorLink& m_link;
     QWidget* m_owner;
     bool m_failureTold = false;
+    PortType m_triedType = PortType::None;
 };

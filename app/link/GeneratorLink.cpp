@@ -367,7 +367,7 @@ void GeneratorLink::GetReplyLines(QStringList& lines)
     }
 }
 
-bool GeneratorLink::GetPortErrorText(QString& text)
+bool GeneratorLink::GetPortErrorText(QString& text, PortType type)
 {
     // The library's error as it stands now, asked on the port thread.
     int code = MORVANE_OK;
@@ -376,7 +376,7 @@ bool GeneratorLink::GetPortErrorText(QString& text)
         text = QStringLiteral(" ");
         return false;
     }
-    text = LibraryErrorText(code, Type());
+    text = LibraryErrorText(code, type);
     return true;
 }
 

@@ -117,7 +117,9 @@ public:
     // operation every one, inside one only the first.
     void SetFailureReport(std::function<void(const CommandFailure&)> report) { m_failureReport = std::move(report); }
 
-    bool GetPortErrorText(QString& text);
+    // The library's error as it stands, in the words for a port of type (the
+    // library names its PCI driver also for an ISA card); false when none.
+    bool GetPortErrorText(QString& text, PortType type);
     void LogPortError();
 
     // --- A lost link -------------------------------------------------------

@@ -28,7 +28,11 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -37,6 +41,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +136,7 @@ protected:
         DataKinds::Unregister(kIconImage);
         unsetenv("MORVANE_COM1");
         unsetenv("MORVANE_COM2");
+        unsetenv("MORVANE_GPIB_LIBRARY");
         PlatformTest::TearDown();
     }
 
@@ -305,6 +314,79 @@ TEST_F(ConnectSimTest, AFailedConnectShowsOneBox)
     ExpectNoGenerator();
 }
 
+// --- A serial generator of the user's own ----------------------------------------------
+
+// As the README tells it: "Serial" and the number 2 in the port dialog open
+// the device MORVANE_COM2 names (COM1's stays untouched), and the connect
+// finds the generator there from 2400 baud.
+TEST_F(ConnectSimTest, TheDialogsSerialTwoOpensTheDeviceMorvaneCom2Names)
+{
+    gensim::Generator &first = Add(1, 9600, "7.011", "100001");
+    gensim::Generator &second = Add(2, 115200, "7.041", "100002");
+    WriteProfileInt("Generator", "PersistentBaudRate", 115200);
+    prompter.ExpectDialog(PromptMatch::Caption(QStringLiteral("Select a Port...")), [](QDialog &d) {
+        FindControl<QRadioButton>(&d, IDC_SERIAL)->click();
+        const auto arrows = FindControl<CSpinButtonCtrl>(&d, IDC_PORT_SPIN)->findChildren<QToolButton *>();
+        ASSERT_EQ(arrows.size(), 2);
+        (arrows[0]->arrowType() == Qt::UpArrow ? arrows[0] : arrows[1])->click();
+        EXPECT_EQ(FindControl<QLineEdit>(&d, IDC_NUMBER)->text(), QStringLiteral("2"));
+        FindControl<QPushButton>(&d, IDOK)->click();
+    });
+    ScopedTimeScale search("0.5"); // the one wrong rate, 2400, is not what this is about
+    ASSERT_TRUE(Generators().Connect(false));
+    prompter.VerifyAllUsed();
+    ASSERT_EQ(Generators().GetRowCount(), 1);
+    EXPECT_EQ(Row(0), (QStringList{"VG-7000", "Com-2", "7.041", "100002", "115200"}));
+    EXPECT_EQ(Count(second, "VERF?"), 1);
+    EXPECT_TRUE(first.trace().lines().empty());
+}
+
+// A serial device that cannot be had, and a GPIB port without its bus
+// library: one "Connect Error" box with the library's reason, no row.
+TEST_F(ConnectSimTest, APortThatCannotBeOpenedIsOneBoxWithTheReason)
+{
+    gensim::Generator &g = Add(2, 9600);
+    int holder = -1;
+    const struct {
+        const char *what;
+        std::function<void()> setUp;
+        int type;
+        int number;
+        const char *text;
+    } cases[] = {
+        {"no such device",
+         [this] { setenv("MORVANE_COM2", TempPath(QStringLiteral("ttyUSB0")).toLocal8Bit().constData(), 1); },
+         CSelectPortDlg::kTypeSerial, 2, "Internal COM interface creation failed."},
+        {"held by another program",
+         [&] {
+             setenv("MORVANE_COM2", g.comPath().c_str(), 1);
+             holder = open(g.comPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+             ASSERT_GE(holder, 0);
+             ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+         },
+         CSelectPortDlg::kTypeSerial, 2, "Internal COM interface creation failed."},
+        {"no GPIB library",
+         [this] {
+             setenv("MORVANE_GPIB_LIBRARY", TempPath(QStringLiteral("libgpib32.so")).toLocal8Bit().constData(), 1);
+         },
+         CSelectPortDlg::kTypeGpib, 5, "Unable to open the specified GPIB port."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        AnswerPortDialog(prompter, c.type, c.number);
+        prompter.ExpectMessage(PromptMatch::Text(QString::fromLatin1(c.text)).AndCaption("Connect Error"), IDOK,
+                               MB_OK | MB_ICONWARNING);
+        EXPECT_FALSE(Generators().Connect(false));
+        prompter.VerifyAllUsed();
+        ExpectNoGenerator();
+        if (holder >= 0)
+            close(holder);
+        holder = -1;
+    }
+    EXPECT_TRUE(g.trace().lines().empty());
+}
+
 // System > "Debug the ... on Com-1" logs what follows as it happens: every
 // command a scan sends is in the file before the scan ends.
 TEST_F(ConnectSimTest, TheSelectedGeneratorsDebugLogHoldsItsScan)
@@ -390,6 +472,19 @@ TEST_F(IsaConnectSimTest, ConnectShowsTheCardPortAndScans)
     EXPECT_GT(view->DataPane()->NameList(CGeneratorDataPane::kFormats)->count(), 0);
     EXPECT_EQ(Count(g, "*IDN?"), 1);
     EXPECT_GE(Count(g, "VERF?"), 1);
+}
+
+// Nothing listens where MORVANE_WINDRVR points: the connect says that the
+// card's driver cannot be loaded.
+TEST_F(IsaConnectSimTest, WithoutTheKernelDriverTheConnectSaysSo)
+{
+    ChooseIsa(0);
+    prompter.ExpectMessage(
+        PromptMatch::Text("The kernel driver for the ISA card could not be loaded.").AndCaption("Connect Error"), IDOK,
+        MB_OK | MB_ICONWARNING);
+    EXPECT_FALSE(Generators().Connect(false));
+    prompter.VerifyAllUsed();
+    ExpectNoGenerator();
 }
 
 // The user's way: send a format, disconnect, force the initialisation (an

@@ -87,9 +87,9 @@ int CGenerator::CountPciCards()
     return Port().CountPciCards();
 }
 
-int CGenerator::ForceInit(PortType type, int number)
+int CGenerator::ForceInit(const PortAddress& card)
 {
-    return Port().ForceInit(uint32_t(type), number);
+    return Port().ForceInit(uint32_t(card.Kind()), card.Number());
 }
 
 double CGenerator::LibraryVersion()

@@ -78,9 +78,9 @@ public:
     void FlushPort() { m_link.FlushPort(); }
     QString GetPortName() const { return m_link.GetPortName(); }
     static int CountPciCards();
-    // Initialises a card that is not open (type PortType::Isa with its slot,
-    // or PortType::Pci with its card number); non-zero when it answered.
-    static int ForceInit(PortType type, int number);
+    // Initialises an ISA or PCI card that is not open; non-zero when it
+    // answered.
+    static int ForceInit(const PortAddress& card);
     // The port library's version, as it reports it.
     static double LibraryVersion();
     int GetBaudRate() { return m_link.GetBaudRate(); }
@@ -90,8 +90,7 @@ public:
     PortId GetPort() const { return m_link.GetPort(); }
     PortType GetPortType() const { return m_link.Type(); }
     QWidget* GetOwner() const { return m_owner; }
-    int GetGpibAddress() const { return m_link.GetGpibAddress(); }
-    int GetGpibBoard() const { return m_link.GetGpibBoard(); }
+    PortAddress GetPortAddress() const { return m_link.Address(); }
     double GetFirmwareVersion() const { return m_firmwareVersion; }
     bool HasExtendedLists() const { return m_extendedLists; }
     bool FontsSupported() const { return m_fontsSupported; }

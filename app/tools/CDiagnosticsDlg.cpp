@@ -3,7 +3,7 @@
 #include "CGenerator.h"
 #include "CGeneratorView.h"
 #include "CanvasTreeRows.h"
-#include "DiagnosticsHooks.h"
+#include "DemonstrationRun.h"
 #include "DiagnosticsImages.h"
 #include "DiagnosticsTimer.h"
 #include "DialogControls.h"
@@ -226,11 +226,7 @@ bool CDiagnosticsDlg::RunRoutine(const std::function<void(ToolLibrary &)> &body,
         [&](ToolLibrary &lib) {
             if (m_stopRequested)
                 m_stop.Request(); // a routine starts with its stop cleared
-            SetDiagnosticsContext(&m_context);
-            SetDiagnosticsLibrary(&lib);
             body(lib);
-            SetDiagnosticsLibrary(nullptr);
-            SetDiagnosticsContext(nullptr);
         },
         &refusal);
 }
@@ -336,10 +332,8 @@ bool CDiagnosticsDlg::RunMethod(int row)
     SetRowState(row, kImageRunning);
     m_list->repaint();
     const bool batch = m_runDepth > 0;
-    if (method.animated) {
+    if (method.animated)
         m_stopEnabled = true;
-        SetDiagnosticsStop(&m_stop);
-    }
     BeginRun();
     const DiagnosticsTimer &timer = InstalledDiagnosticsTimer();
     int64_t start = 0;
@@ -352,15 +346,14 @@ bool CDiagnosticsDlg::RunMethod(int row)
                 return;
             }
             start = timer.Count();
+            // Only an animated row polls the Stop.
             if (method.routine != nullptr)
-                method.routine(lib);
+                method.routine(DemonstrationRun(lib, m_context, method.animated ? &m_stop : nullptr));
             end = timer.Count();
             if (lib.Error() != 0)
                 failure = LibraryFailure(lib);
         },
         failure);
-    if (method.animated)
-        SetDiagnosticsStop(nullptr);
     if (!batch)
         m_stopEnabled = false;
     EndRun();

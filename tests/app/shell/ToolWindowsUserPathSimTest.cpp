@@ -10,7 +10,7 @@
 #include "CGeneratorView.h"
 #include "CMainWindow.h"
 #include "DataKindRegistry.h"
-#include "DiagnosticsHooks.h"
+#include "DemonstrationRun.h"
 #include "DialogUnits.h"
 #include "DriverSocketPath.h"
 #include "MainWindowFixture.h"
@@ -35,11 +35,11 @@ namespace {
 
 std::atomic<int> g_frames{0};
 
-void Frames(ToolLibrary &lib)
+void Frames(const DemonstrationRun &run)
 {
-    while (DiagnosticsKeepRunning()) {
+    while (run.KeepRunning()) {
         ++g_frames;
-        lib.XR_Get_color1();
+        run.Library().XR_Get_color1();
     }
 }
 

@@ -88,7 +88,8 @@ PortAddress PortAddress::Parse(const QString& spec)
         return Pci(number);
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     int board = 0;
-    if (colon > 0 && NumberAfter(text.first(colon), QLatin1String("gpib"), kMaxGpibAddressDigits, 0, kMaxGpibAddress, number)
+    if (colon > 0
+        && NumberAfter(text.first(colon), QLatin1String("gpib"), kMaxGpibAddressDigits, 0, kMaxGpibAddress, number)
         && ReadNumber(text.mid(colon + 1), kMaxBoardDigits, 0, kMaxBoard, board))
         return Gpib(number, board);
     return {};

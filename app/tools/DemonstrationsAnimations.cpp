@@ -3,48 +3,46 @@
 
 namespace demonstrations {
 
-// A square scaled along x, then y, then z, three frames a step, in a
-// viewport whose origin is the screen's centre.
+// A square scaled along x, then y, then z, and round again until Stop,
+// three frames a step, in a viewport whose origin is the screen's centre.
 void WaitFrameRow(const DemonstrationRun& run)
 {
     ToolLibrary& lib = Opening(run, 0x10004);
     const uint32_t black = run.Word(RCC_BLACK), red = run.Word(RCC_RED);
-    const int32_t saved = lib.XR_CurrentVuport();
-    const int32_t own = lib.XR_OpenVuport();
-    lib.XR_SelectVuport(own);
+    const OwnVuport own(run);
     lib.XR_Transparent(red);
-    lib.XR_SetOrigin(run.Int(RCC_CENTERLEFT), run.Int(RCC_CENTERTOP));
-    lib.XR_SetClipRect(run.Int(RCC_WIDTH), run.Int(RCC_HEIGHT), 0, 0);
+    own.Centre();
     static const int32_t square[12] = {-25, -25, 0, 25, -25, 0, 25, 25, 0, -25, 25, 0};
     static const int32_t order[4] = {0, 1, 2, 3};
+    constexpr Fix kSmallest = 0x8000, kLargest = 0x18000, kStep = 512;
     Point buffers[2][4] = {};
     int next = 0;
-    auto animate = [&] {
-    for (int axis = 0; axis < 3; ++axis)
-        for (Fix factor = 0x8000; factor <= 0x18000; factor += 512) {
-            if (!run.KeepRunning())
-                return;
-            FixMatrix matrix;
-            lib.XR_InitMatrix(&matrix);
-            Vertex scale{0x10000, 0x10000, 0x10000};
-            (axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z) = factor;
-            lib.XR_Scale(&matrix, &scale);
-            Vertex vertices[4];
-            lib.XR_Int32ToFix(12, square, &vertices[0].x);
-            lib.XR_Transform(&matrix, 4, vertices);
-            lib.XR_Perspec(4, vertices, buffers[next], -200, 0, 0);
-            lib.XR_WaitFrame(lib.XR_WaitFrame(0) + 3);
-            // The first step erases the unused buffer's point at the origin.
-            lib.XR_Opaque(black, black);
-            lib.XR_EncloseFillRect(4, buffers[1 - next]);
-            lib.XR_Transparent(red);
-            lib.XR_FillConvex(4, order, buffers[next]);
-            next = 1 - next;
+    int axis = 0;
+    Fix factor = kSmallest;
+    while (run.KeepRunning()) {
+        FixMatrix matrix;
+        lib.XR_InitMatrix(&matrix);
+        Vertex scale{0x10000, 0x10000, 0x10000};
+        (axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z) = factor;
+        lib.XR_Scale(&matrix, &scale);
+        Vertex vertices[4];
+        lib.XR_Int32ToFix(12, square, &vertices[0].x);
+        lib.XR_Transform(&matrix, 4, vertices);
+        lib.XR_Perspec(4, vertices, buffers[next], -200, 0, 0);
+        lib.XR_WaitFrame(lib.XR_WaitFrame(0) + 3);
+        // The first step erases the unused buffer's point at the origin.
+        lib.XR_Opaque(black, black);
+        lib.XR_EncloseFillRect(4, buffers[1 - next]);
+        lib.XR_Transparent(red);
+        lib.XR_FillConvex(4, order, buffers[next]);
+        next = 1 - next;
+        factor += kStep;
+        if (factor > kLargest) {
+            factor = kSmallest;
+            axis = (axis + 1) % 3;
         }
-    };
-    animate();
-    lib.XR_SelectVuport(saved);
-    lib.XR_CloseVuport(own);
+    }
+    own.End();
 }
 
 namespace {
@@ -141,7 +139,8 @@ void Bounce(const DemonstrationRun& run, uint32_t colour, Pace pace)
 
 // A pie of `draw` sweeping round by 30 degrees a step, the last one's box
 // erased first.
-void SweepingPie(const DemonstrationRun& run, int32_t (ToolLibrary::*draw)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t))
+void SweepingPie(const DemonstrationRun& run,
+                 int32_t (ToolLibrary::*draw)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t))
 {
     ToolLibrary& lib = run.Library();
     for (int32_t step = 0, start = 0; run.KeepRunning(); ++step, start = (start + 30) % 360) {

@@ -40,7 +40,10 @@ void DepthColours(const DemonstrationRun& run)
 
 void FillOvalRow(const DemonstrationRun& run) { GreenFill(run, 0x30040).XR_FillOval(200, 120, 100, 100); }
 void FillRectRow(const DemonstrationRun& run) { GreenFill(run, 0x10004).XR_FillRect(200, 120, 100, 100); }
-void FillTriangleRow(const DemonstrationRun& run) { GreenFill(run, 0x10004).XR_FillTriangle(100, 300, 200, 100, 300, 300); }
+void FillTriangleRow(const DemonstrationRun& run)
+{
+    GreenFill(run, 0x10004).XR_FillTriangle(100, 300, 200, 100, 300, 300);
+}
 void FillPolygonRow(const DemonstrationRun& run) { GreenFill(run, 0x10004).XR_FillPolygon(5, kStar); }
 
 // A checker block copied right and outlined there.

@@ -436,6 +436,23 @@ TEST_F(DemonstrationRowsSimTest, WaitFrameStoppedLeavesOnlyItsLastSquare)
     }
 }
 
+// An animated row runs until Stop: after its three passes (x, y and z, 129
+// factors each) the square is scaled along x again from the start, so the
+// fourth step of the second round leaves the fourth step's square.
+TEST_F(DemonstrationRowsSimTest, WaitFrameStartsItsPassesAgainUntilStop)
+{
+    constexpr int kRound = 3 * 129;
+    for (const bool isa : {true, false}) {
+        SCOPED_TRACE(isa ? "isa0" : "pci1");
+        RunRow(isa, Index(71), 4);
+        const std::vector<uint8_t> fourthStep = Screen(isa);
+        RunRow(isa, Index(71), kRound + 4);
+        EXPECT_EQ(CallsOf(isa, "XR_FillConvex").size(), static_cast<std::size_t>(kRound + 4));
+        EXPECT_TRUE(Screen(isa) == fourthStep) << "the second round's fourth square differs";
+        EXPECT_EQ(Dci(isa).currentVuport(), 0);
+    }
+}
+
 TEST_F(DemonstrationRowsSimTest, SetLutStoppedEndsBeforeTheNextTableAndStillSaysDone)
 {
     for (const bool isa : {true, false}) {

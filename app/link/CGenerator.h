@@ -608,7 +608,7 @@ public:
     // their count); report says why it did not run or that it was cancelled.
     double DmaTests(int region, int kind, uint32_t pattern, DmaTestReport* report = nullptr);
     // Tests run region 1 over fewer words; 0 restores the whole region.
-    static void SetDmaRegionOneWords(int words);
+    void SetDmaRegionOneWords(int words) { m_dmaRegionOneWords = words; }
     // ===== End of PCI memory tests ==========================================
 
     // ===== YMODEM block transfer (CGeneratorYmodem.cpp) =====================
@@ -746,6 +746,7 @@ private:
     bool m_fontsSupported = false;
     bool m_pixelMapsSupported = false;
     bool m_firmwareDead = false; // a failed ISA flash left nothing that starts
+    int m_dmaRegionOneWords = 0;  // 0: the whole region
     QList<KnobListLink*> m_knobLists;
     // While a YMODEM transfer runs: its progress dialog and what ended it.
     CProgressDlg* m_ymodemProgress = nullptr;

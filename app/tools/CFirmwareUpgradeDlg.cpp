@@ -415,11 +415,10 @@ void CFirmwareUpgradeDlg::OnDirectConnect()
     popup->exec(m_direct->mapToGlobal(QPoint(0, 0)));
 }
 
-void CFirmwareUpgradeDlg::AddDirectRow(RowKind kind, int number)
+void CFirmwareUpgradeDlg::AddDirectRow(const PortAddress &card)
 {
-    const bool isa = kind == RowKind::IsaDirect;
-    const QByteArray spec = (isa ? QByteArrayLiteral("ISA") : QByteArrayLiteral("PCI")) + QByteArray::number(number);
-    const PortType type = isa ? PortType::Isa : PortType::Pci;
+    const bool isa = card.Kind() == PortType::Isa;
+    const QByteArray spec = card.Spec().toLatin1();
     PortId port = 0;
     int error = 0;
     const auto open = [&] {
@@ -430,30 +429,31 @@ void CFirmwareUpgradeDlg::AddDirectRow(RowKind kind, int number)
     };
     open();
     if (port == 0) {
-        switch (OfferForcedInit(this, error, type, number)) {
+        switch (OfferForcedInit(this, error, card)) {
         case StalledCard::NotStalled: break;
         case StalledCard::LeftAlone: return;
         case StalledCard::Forced: open(); break;
         }
     }
     if (port == 0) {
-        MessageBox(this, GeneratorLink::LibraryErrorText(error, type), QString(), MB_OK);
+        MessageBox(this, GeneratorLink::LibraryErrorText(error, card.Kind()), QString(), MB_OK);
         return;
     }
     const QString text = FormatString(isa ? IDS_FIRMWARE_ISA_DIRECT_ROW : IDS_FIRMWARE_PCI_DIRECT_ROW,
-                                      {QString::number(number)});
-    QTreeWidgetItem *row = AddRow(text, LoadString(IDS_FIRMWARE_UNKNOWN), kImageDirect, kind);
+                                      {QString::number(card.Number())});
+    QTreeWidgetItem *row = AddRow(text, LoadString(IDS_FIRMWARE_UNKNOWN), kImageDirect,
+                                  isa ? RowKind::IsaDirect : RowKind::PciDirect);
     row->setData(0, kPortRole, uint(port));
 }
 
 void CFirmwareUpgradeDlg::OnIsaDirect(int command)
 {
-    AddDirectRow(RowKind::IsaDirect, command - ID_FIRMWARE_ISA_DIRECT_FIRST);
+    AddDirectRow(PortAddress::OfSlot(PortType::Isa, command - ID_FIRMWARE_ISA_DIRECT_FIRST));
 }
 
 void CFirmwareUpgradeDlg::OnPciDirect(int command)
 {
-    AddDirectRow(RowKind::PciDirect, command - ID_FIRMWARE_PCI_DIRECT_FIRST + 1);
+    AddDirectRow(PortAddress::OfSlot(PortType::Pci, command - ID_FIRMWARE_PCI_DIRECT_FIRST));
 }
 
 // --- Flash -----------------------------------------------------------------------

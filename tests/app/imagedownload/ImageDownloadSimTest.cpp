@@ -112,7 +112,7 @@ protected:
             AnswerPortDialogCom(prompter, com);
             ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
         }
-        AnswerPortDialog(prompter, CSelectPortDlg::kTypePci, 1);
+        AnswerPortDialog(prompter, PortAddress::Pci(1));
         ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
         ASSERT_EQ(window->GetGeneratorListView()->GetRowCount(), 5);
         ASSERT_TRUE(window->Router().Execute(ID_IMAGE_DOWNLOAD));

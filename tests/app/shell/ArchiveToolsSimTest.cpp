@@ -123,9 +123,7 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
     window->CreateFrame();
     AnswerPortDialogCom(prompter, 1);
     ASSERT_TRUE(Generators().Connect(false));
-    WriteProfileInt("Port", "Type", CSelectPortDlg::kTypeIsa);
-    WriteProfileInt("Port", "Isa", 0);
-    prompter.ExpectDialog(PromptMatch::Caption("Select a Port..."), [](QDialog &d) { d.accept(); });
+    AnswerPortDialog(prompter, PortAddress::Isa(0));
     ASSERT_TRUE(Generators().Connect(false));
     AnswerPortDialogCom(prompter, 2);
     ASSERT_TRUE(Generators().Connect(false));

@@ -248,7 +248,7 @@ protected:
 TEST_F(FirmwareUpgradeGpibSimTest, BothSendFormsFlash)
 {
     for (int address : {5, 6}) {
-        AnswerPortDialog(prompter, CSelectPortDlg::kTypeGpib, address);
+        AnswerPortDialog(prompter, PortAddress::Gpib(address));
         ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
     }
     ASSERT_TRUE(window->Router().Execute(ID_UPDATE_FIRMWARE));

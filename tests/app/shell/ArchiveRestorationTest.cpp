@@ -2,9 +2,11 @@
 // take the data, a revision-7 file whose sum fails, and "&Convert" refused
 // for the data folder itself, even through a link.
 
+#include "ArchiveImages.h"
 #include "CArchiveRestorationDlg.h"
 #include "CGenerator.h"
 #include "MemoryFiles.h"
+#include "StatePictureIcon.h"
 #include "ShellTestSupport.h"
 #include "SystemRecord.h"
 
@@ -12,9 +14,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -38,17 +43,86 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QStringList LogLines(const CArchiveRestorationDlg &tool) const
-    {
-        QStringList lines;
-        for (int i = 0; i < tool.Log()->count(); ++i)
-            lines << tool.Log()->item(i)->text();
-        return lines;
-    }
+    QStringList LogLines(const CArchiveRestorationDlg &tool) const { return tool.LogLines(); }
     static QByteArray Std(const std::string &s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
     QString folder;
 };
+
+// The window explains itself: each field and list under its name, the log
+// under its "Message" heading, every generator row with the picture of its
+// port and its compatibility mark, and a generator on a port without memory
+// files says why in the log and on its row, before any data and after.
+TEST_F(ArchiveRestorationTest, TheWindowNamesItsPartsAndWhyAGeneratorCannotTakeTheData)
+{
+    Put("format.mem", Std(gensim::MemoryImage(7.05).formatFile({})));
+    const struct {
+        PortId port;
+        const char *name;
+        int picture;
+        bool takes;
+    } generators[] = {
+        {0x00020001, "Com-1", kArchiveComGenerator, true},
+        {0x00040000, "Pci-1", kArchiveCardGenerator, false},
+        {0x00080000, "Gpib-0", kArchiveComGenerator, false},
+    };
+    CArchiveRestorationDlg tool(window.get());
+    for (const auto &g : generators) {
+        TestGeneratorView *view = AddGenerator(g.port, "VG-7000", g.name);
+        view->GetGenerator()->SetFirmwareVersion(7.05);
+        view->SetIdentity("VG-7000", "7.05", "SN1");
+        tool.AddGenerator(view);
+    }
+    const auto reasonOf = [&](int i) {
+        return QString("   %1: not compatible, a generator on this port takes no memory files.")
+            .arg(tool.Generators()->topLevelItem(i)->text(0));
+    };
+    const auto checkRows = [&](bool loaded) {
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(generators[i].name);
+            QTreeWidgetItem *row = tool.Generators()->topLevelItem(i);
+            const bool compatible = loaded && generators[i].takes;
+            const QIcon expected = StatePictureIcon(ArchiveImageList(), compatible ? kArchiveCompatible : kArchiveIncompatible,
+                                                    generators[i].picture);
+            EXPECT_EQ(row->icon(0).pixmap(32, 16).toImage(), expected.pixmap(32, 16).toImage());
+            EXPECT_EQ(LogLines(tool).count(reasonOf(i)), generators[i].takes ? 0 : 1);
+            EXPECT_EQ(row->toolTip(0), generators[i].takes ? QString() : reasonOf(i).trimmed());
+        }
+    };
+    checkRows(false);
+    tool.ScanFolder(folder);
+    checkRows(true);
+
+    const struct {
+        const char *name;
+        unsigned control;
+    } labels[] = {
+        {"Data Location", IDC_RESTORE_DATA_FOLDER},
+        {"Data Selection", IDC_RESTORE_TREE},
+        {"Generator Selection", IDC_RESTORE_GENERATORS},
+        {"Convert Destination", IDC_RESTORE_DEST_FOLDER},
+    };
+    for (const auto &l : labels) {
+        SCOPED_TRACE(l.name);
+        QLabel *found = nullptr;
+        for (QLabel *label : tool.findChildren<QLabel *>())
+            if (label->text() == l.name)
+                found = label;
+        ASSERT_NE(found, nullptr);
+        ASSERT_NE(found->buddy(), nullptr);
+        EXPECT_EQ(found->buddy()->objectName(), QString("control%1").arg(l.control));
+    }
+    EXPECT_EQ(tool.Log()->headerItem()->text(0), "Message");
+    EXPECT_FALSE(tool.Log()->isHeaderHidden());
+    EXPECT_EQ(tool.Log()->columnWidth(0), 1000);
+    EXPECT_EQ(LogLines(tool).first(), "Ok");
+    tool.resize(560, 700);
+    tool.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    const QAbstractItemView &list = *tool.Generators();
+    EXPECT_GE(tool.Generators()->columnWidth(0), list.sizeHintForColumn(0)) << "the names stand whole";
+    SaveScreenshot(tool, QStringLiteral("archive_restoration_generators"));
+}
 
 TEST_F(ArchiveRestorationTest, CompatibilityFollowsTheDataAndTheFirmware)
 {

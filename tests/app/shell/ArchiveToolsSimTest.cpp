@@ -203,9 +203,7 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
     ASSERT_TRUE(restoration->ConvertButton()->isEnabled());
     prompter.ExpectMessage(PromptMatch::Caption("Conversion"), IDYES);
     restoration->OnConvert();
-    QStringList log;
-    for (int i = 0; i < restoration->Log()->count(); ++i)
-        log << restoration->Log()->item(i)->text();
+    const QStringList log = restoration->LogLines();
     ASSERT_EQ(log.last(), "Conversion to version 7.00000000 Successful!") << log.join('\n').toStdString();
     restoration->ScanFolder(converted);
     ASSERT_FALSE(restoration->IsR40());

@@ -281,11 +281,10 @@ void CArchiveRestorationDlg::UpdateGenerators()
         QTreeWidgetItem* row = m_generators->topLevelItem(i);
         CGeneratorView* view = ViewOf(row);
         CGenerator* generator = view ? view->GetGenerator() : nullptr;
-        if (!generator)
-            continue;
-        const bool compatible = TakesMemoryFiles(*generator) && IsCompatible(generator->GetFirmwareVersion());
+        const bool compatible
+            = generator && TakesMemoryFiles(*generator) && IsCompatible(generator->GetFirmwareVersion());
         const int state = compatible ? kRestorationCompatible : kRestorationIncompatible;
-        const PortType type = generator->GetPortType();
+        const PortType type = generator ? generator->GetPortType() : PortType::None;
         const int picture = type == PortType::Isa || type == PortType::Pci ? kArchiveCardGenerator : kArchiveComGenerator;
         row->setData(0, kRestorationStateRole, state);
         row->setIcon(0, StatePictureIcon(ArchiveImageList(), state - 1, picture));

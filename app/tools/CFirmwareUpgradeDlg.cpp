@@ -8,6 +8,7 @@
 #include "GeneratorViewRegistry.h"
 #include "GeneratorLink.h"
 #include "LinkRoutines.h"
+#include "ListColumns.h"
 #include "MessageTarget.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
@@ -193,7 +194,7 @@ void CFirmwareUpgradeDlg::BuildControls()
     SetControlId(m_list, IDC_FIRMWARE_LIST);
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({LoadString(IDS_GENERATOR), LoadString(IDS_FIRMWARE)});
-    m_list->setColumnWidth(0, kColumnWidth);
+    FitColumnToText(m_list, 0);
     m_list->setColumnWidth(1, kColumnWidth);
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -35,6 +35,7 @@
 #include <vector>
 
 struct DmaTestReport;
+struct FirmwareImage;
 class CAcsKind;
 class CDcsKind;
 class CDssKind;
@@ -402,13 +403,13 @@ public:
     static void WriteByte(ToolLibrary& lib, uint32_t& address, uint8_t byte);
     static void WriteWord(ToolLibrary& lib, uint32_t& address, uint8_t low, uint8_t high);
     // ===== Firmware download (CGeneratorFirmware.cpp, CGeneratorFirmwareIsa.cpp)
-    // Puts folder's "firmware.bin" into the generator's flash, by its port:
-    // ISA programs the flash parts through the host port, COM sends it by
-    // YMODEM, GPIB through the library's flash send, PCI through video
-    // memory and the card's own flash call. fileVersion is negative when not
-    // known; directPort marks a port opened only for the download. False
-    // after the failure's box, or silently on Cancel.
-    bool DownloadFirmware(const QString& folder, double fileVersion, CProgressDlg* progress, bool directPort);
+    // Puts the image's bytes into the generator's flash, by its port: ISA
+    // programs the flash parts through the host port, COM sends the image's
+    // copy by YMODEM, GPIB the copy through the library's flash send, PCI
+    // the bytes through video memory and the card's own flash call.
+    // directPort marks a port opened only for the download. False after the
+    // failure's box, or silently on Cancel.
+    bool DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort);
     // After a failed ISA program or verify: the flash holds no firmware that
     // starts, and the connection is of no use until it is flashed again.
     bool FirmwareLeftDead() const { return m_firmwareDead; }
@@ -722,12 +723,12 @@ private:
     void NotifyLinkListeners(bool lost);
 
     // ===== Firmware download ================================================
-    bool FirmwareBySerial(const QString& file, CProgressDlg* progress);
-    bool FirmwareByGpib(const QString& file, CProgressDlg* progress);
-    bool FirmwareByPci(const QString& file, CProgressDlg* progress);
-    bool FirmwareByPciDirect(const QString& file);
-    bool FirmwareByIsa(const QString& file, CProgressDlg* progress);
-    bool FlashIsaParts(const QString& file, CProgressDlg* progress);
+    bool FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress);
+    bool FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress);
+    bool FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress);
+    bool FirmwareByPciDirect();
+    bool FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress);
+    bool FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress);
     // ===== End of firmware download =========================================
 
     // ===== Boxes (CGeneratorPrompts.cpp) ====================================

@@ -19,14 +19,6 @@
 
 namespace {
 
-// The program's texts are English: the system's reason too, whatever the
-// user's locale would translate it to.
-QString SystemReason(int error)
-{
-    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return QString::fromLocal8Bit(english ? strerror_l(error, english) : std::strerror(error));
-}
-
 void Tell(QString *why, unsigned id, const QStringList &inserts)
 {
     if (why != nullptr)
@@ -104,6 +96,14 @@ void FlushFolderOf(const QByteArray &path)
 } // namespace
 
 namespace SafeFile {
+
+// The program's texts are English: the system's reason too, whatever the
+// user's locale would translate it to.
+QString SystemReason(int error)
+{
+    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return QString::fromLocal8Bit(english ? strerror_l(error, english) : std::strerror(error));
+}
 
 Written Write(const QString &path, const QByteArray &bytes, QString *why, int *systemError)
 {

@@ -81,6 +81,10 @@ private:
     bool m_linked = false; // m_target was reached through a link
 };
 
+// The system's text for an errno, in English whatever the locale, as the
+// reasons above give it.
+QString SystemReason(int error);
+
 enum class Read {
     Yes,
     NotOpened, // no regular file there, or it cannot be opened

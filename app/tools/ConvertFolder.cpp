@@ -1,6 +1,5 @@
 #include "ConvertFolder.h"
 
-#include "MemoryFileIo.h"
 #include "MemoryFiles.h"
 #include "Numbers.h"
 #include "SafeFile.h"
@@ -106,9 +105,9 @@ bool FolderConversion::ReadSourceRevision(int &sourceRevision)
 {
     const QString path = m_data + QStringLiteral("system.sys");
     QByteArray bytes;
-    const FileRead read = ReadWholeFile(path, bytes);
-    if (read != FileRead::Read) {
-        Log(read == FileRead::CannotOpen ? IDS_CONVERT_UNABLE_TO_OPEN : IDS_CORRUPTED_FILE, {Shown(path)});
+    const SafeFile::Read read = SafeFile::ReadWhole(path, kMemoryFileMaxBytes, bytes);
+    if (read != SafeFile::Read::Yes) {
+        Log(read == SafeFile::Read::NotOpened ? IDS_CONVERT_UNABLE_TO_OPEN : IDS_CORRUPTED_FILE, {Shown(path)});
         return false;
     }
     const std::optional<SystemRecord> record = SystemRecord::FromBytes(bytes);
@@ -148,7 +147,7 @@ bool FolderConversion::CopyIn(const QString &staging, const QString &name, Memor
     const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
                         && name != QLatin1String(".") && name != QLatin1String("..");
     QByteArray bytes;
-    if (!plainName || ReadWholeFile(from, bytes) != FileRead::Read
+    if (!plainName || SafeFile::ReadWhole(from, kMemoryFileMaxBytes, bytes) != SafeFile::Read::Yes
         || !SafeFile::WriteWhole(staging + QLatin1Char('/') + as, bytes)) {
         Log(IDS_CONVERT_UNABLE_TO_COPY, {Shown(from), Shown(m_destination + as)});
         return false;

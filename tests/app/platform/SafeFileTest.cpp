@@ -3,6 +3,7 @@
 // regular file is refused at once.
 #include "SafeFile.h"
 
+#include "RegularFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <sys/mount.h>
@@ -277,6 +279,57 @@ TEST_F(SafeFileTest, ALinkToAFileNotMadeYetIsWrittenThrough)
     }
     EXPECT_EQ(Entries(TempPath("there")), (QStringList{"a.cmd", "b.cmd"}));
     EXPECT_EQ(Entries(TempPath("here")), (QStringList{"a.cmd", "b.cmd", "c.cmd", "d.cmd", "e.cmd"}));
+}
+
+// The program's own files written as it goes: each mode keeps or empties
+// only a regular file, and what is none is refused at once and stays.
+TEST_F(SafeFileTest, TheGuardedWriterOpensOnlyARegularFile)
+{
+    const QString fifo = TempPath("log.fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char *name;
+        QString path;
+        const char *mode;
+        QByteArray after;  // the file's bytes after "new" was written; empty: refused
+        QString notAFile;
+    } rows[] = {
+        {"emptied", TempPath("w.txt"), "w", "new", ""},
+        {"appended", TempPath("a.txt"), "a", "oldnew", ""},
+        {"emptied and read back", TempPath("wr.txt"), "w+", "new", ""},
+        {"made", TempPath("made.txt"), "a", "new", ""},
+        {"a FIFO", fifo, "w", "", "\"" + fifo + "\" is a pipe (FIFO), not a file."},
+        {"a FIFO to append to", fifo, "a", "", "\"" + fifo + "\" is a pipe (FIFO), not a file."},
+        {"a device", "/dev/zero", "w+", "", "\"/dev/zero\" is a device, not a file."},
+        {"a folder", tempDir.path(), "a", "", "\"" + tempDir.path() + "\" is a folder, not a file."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.notAFile.isEmpty() && QByteArray(row.name) != "made")
+            Put(row.path, "old");
+        QString notAFile;
+        const auto started = std::chrono::steady_clock::now();
+        FILE *stream = RegularFile::OpenForWriting(row.path, row.mode, notAFile);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(notAFile, row.notAFile);
+        if (row.after.isEmpty()) {
+            EXPECT_EQ(stream, nullptr);
+            continue;
+        }
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(std::fputs("new", stream), 1);
+        if (QByteArray(row.mode) == "w+") {
+            char back[4] = {};
+            EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0);
+            EXPECT_EQ(std::fread(back, 1, 3, stream), 3u);
+            EXPECT_STREQ(back, "new");
+        }
+        EXPECT_EQ(std::fclose(stream), 0);
+        EXPECT_EQ(ReadAll(row.path), row.after);
+    }
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO stays a FIFO";
 }
 
 // Readers: refused at once, before a byte is read.

@@ -642,6 +642,9 @@ public:
     // CmdYmdo); the number of files received whole. A file is written under
     // its name only once it is complete.
     int YmodemReceive(const QString& folder, CProgressDlg* progress);
+    // Why the last YmodemReceive could not write a file it received, as the
+    // writer gives it (the path and the system's reason); empty when none.
+    const QString& YmodemWriteFailure() const { return m_ymodemWriteFailure; }
     int YmodemReceiveBlock(int expected);
     void YmodemAbort();
     // One progress line; false when the user has cancelled.
@@ -752,6 +755,7 @@ private:
     // While a YMODEM transfer runs: its progress dialog and what ended it.
     CProgressDlg* m_ymodemProgress = nullptr;
     bool m_ymodemCancelled = false; // the user's Cancel was seen during a wait
+    QString m_ymodemWriteFailure;   // see YmodemWriteFailure
     bool m_ymodemPutFailed = false;
     bool m_ymodemFlushTrace = false; // the sender flushes the trace after every write
     int m_ymodemLength = 0;         // of the block last read

@@ -51,6 +51,7 @@ int CGenerator::YmodemReceive(const QString& folder, CProgressDlg* progress)
     if (m_link.GetPort() == 0 || m_link.IsGpib())
         return 0;
     YmodemScope scope(*this, progress, false);
+    m_ymodemWriteFailure.clear();
     const QByteArray dir = QFile::encodeName(folder);
     int files = 0;
     QString refusal;
@@ -323,7 +324,7 @@ CGenerator::YmodemFile CGenerator::YmodemReceiveFile(const QByteArray& folder)
     // Written beside its real name until it is complete: a cut transfer
     // leaves the file there before it, not one that looks good.
     SafeFile::Stream file;
-    if (!file.Open(QFile::decodeName(path))) {
+    if (!file.Open(QFile::decodeName(path), &m_ymodemWriteFailure)) {
         YmodemAbort();
         return YmodemFile::Failed;
     }
@@ -353,7 +354,7 @@ CGenerator::YmodemFile CGenerator::YmodemReceiveFile(const QByteArray& folder)
                 YmodemAbort();
                 return YmodemFile::Failed;
             }
-            if (file.Commit() != SafeFile::Written::Yes) {
+            if (file.Commit(&m_ymodemWriteFailure) != SafeFile::Written::Yes) {
                 YmodemAbort();
                 return YmodemFile::Failed;
             }
@@ -366,6 +367,7 @@ CGenerator::YmodemFile CGenerator::YmodemReceiveFile(const QByteArray& folder)
         // A known size drops the padding of the last block.
         const long keep = header.size > 0 ? std::clamp(header.size - received, 0L, length) : length;
         if (!file.Append(m_link.ReplyBuffer(), keep)) {
+            file.Commit(&m_ymodemWriteFailure); // the failed write's reason; the new file goes
             YmodemAbort();
             return YmodemFile::Failed;
         }

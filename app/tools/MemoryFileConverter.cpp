@@ -217,23 +217,14 @@ bool MemoryFileConverter::Corrupted(const QString &name)
 
 bool MemoryFileConverter::Rewrite(const QString &name, const Convert &convert)
 {
-    const QString temporary = QFileInfo(name).completeBaseName() + QStringLiteral(".tmp");
     if (!Exists(name)) {
         Log(IDS_CONVERT_UNABLE_TO_OPEN, {ShownPath(name)});
         return false;
     }
-    if (!RemoveFile(temporary) || !RenameFile(name, temporary))
-        return false;
+    // Replaced whole or not at all: a step that fails leaves the file as it was.
     QByteArray in;
     QByteArray out;
-    const bool done = ReadFileAt(Path(temporary), ShownPath(name), in)
-                   && (convert(in, out) || Corrupted(name)) && WriteFile(name, out);
-    if (!done) {
-        QFile::remove(Path(name));
-        RenameFile(temporary, name);
-        return false;
-    }
-    return RemoveFile(temporary);
+    return ReadFile(name, in) && (convert(in, out) || Corrupted(name)) && WriteFile(name, out);
 }
 
 // --- The log ------------------------------------------------------------------------

@@ -368,6 +368,7 @@ TEST_F(YmodemTest, AFailedWriteAbortsAndTheFileDoesNotCount)
     EXPECT_EQ(files, 0);
     EXPECT_EQ(peer.Rest().substr(peer.Rest().size() - std::min<size_t>(8, peer.Rest().size())), kAbort);
     EXPECT_EQ(Entries(inbox), QStringList());
+    EXPECT_EQ(gen.YmodemWriteFailure(), "\"" + inbox + "/full\" could not be written: File too large.");
 }
 
 TEST_F(YmodemTest, CancelWhileReceivingAborts)

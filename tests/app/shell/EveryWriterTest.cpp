@@ -13,6 +13,7 @@
 #include "CSequence.h"
 #include "CommandLog.h"
 #include "ResourceIds.h"
+#include "SourceExport.h"
 #include "StringTable.h"
 #include "TestSupport.h"
 #include "YmodemTraceFile.h"
@@ -79,6 +80,13 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
         {"image command file", [](const QString &path) { CImage().WriteCommandFile(path, "Img"); }, "Error Creating File\n\n"},
         {"format command file", [](const QString &path) { CFormat().WriteCommandFile(path, "VGA"); },
          "Error Creating File\n\n"},
+        {"font and pixel map source export",
+         [](const QString &path) {
+             QString why;
+             EXPECT_FALSE(SourceExport::WriteFile(path, QByteArray(8192, 's'), &why));
+             EXPECT_TRUE(why.startsWith('"' + path + "\" ")) << why.toStdString();
+         },
+         ""},
         {"fractal decoder output",
          [&stream](const QString &path) {
              CFractalCodec decoder;

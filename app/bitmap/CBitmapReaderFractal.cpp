@@ -5,6 +5,7 @@
 #include "CFractalCodec.h"
 #include "CProgressDlg.h"
 #include "Prompts.h"
+#include "RegularFile.h"
 #include "ResourceIds.h"
 #include "SafeFile.h"
 #include "StringTable.h"
@@ -16,11 +17,6 @@ constexpr char kMagic[] = "XR Fractal";
 void ErrorBox(CProgressDlg *progress, const PromptText &text)
 {
     MessageBox(progress, text, PromptText(IDS_ERROR), MB_OK | MB_ICONWARNING);
-}
-
-FILE *OpenForWriting(const QString &path)
-{
-    return std::fopen(QFile::encodeName(path).constData(), "wb");
 }
 
 } // namespace
@@ -44,9 +40,9 @@ bool CBitmapReader::CompressFractal(const QString &outPath, CProgressDlg *progre
     // whole result replaces what outPath held.
     const QString scratch = AppDataFile(QStringLiteral("Fractal.xrf"));
     QByteArray header;
+    // A write that failed left whatever lay there as it was: not ours to remove.
     if (!HeaderBytes(header) || !SafeFile::WriteWhole(scratch, header, &why)) {
         ErrorBox(progress, PromptText(IDS_CANNOT_OPEN, {why.isEmpty() ? outPath : why}));
-        QFile::remove(scratch);
         return false;
     }
     QByteArray coded;
@@ -79,9 +75,10 @@ bool CBitmapReader::CompressPlanes(const QString &outPath, CProgressDlg *progres
 {
     const QString planePath = AppDataFile(QStringLiteral("Raw.dat"));
     for (int plane = 0; plane < 3; ++plane) {
-        FILE *planeFile = OpenForWriting(planePath);
+        QString notAFile;
+        FILE *planeFile = RegularFile::OpenForWriting(planePath, "w", notAFile);
         if (planeFile == nullptr) {
-            ErrorBox(progress, PromptText(IDS_CANNOT_OPEN, {planePath}));
+            ErrorBox(progress, PromptText(IDS_CANNOT_OPEN, {notAFile.isEmpty() ? planePath : notAFile}));
             return false;
         }
         const int words = WritePlaneFile(planeFile, progress, true, plane);

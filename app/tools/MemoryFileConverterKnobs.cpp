@@ -1,7 +1,7 @@
 // The knob-list steps: format.knb and image.knb renamed, cut and extended,
 // the directories of dir.mem extended, and the knob lists moved into
-// directories at 2.898. Every one goes through the file's ".tmp", so a
-// shorter list leaves no stale tail behind.
+// directories at 2.898. Every one replaces its file whole, so a shorter
+// list leaves no stale tail behind.
 #include "MemoryFileConverter.h"
 
 #include "MemoryRecords.h"

@@ -44,6 +44,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/stat.h>
+
 // While not 0, every allocation of exactly this many bytes fails, as on a
 // system short of memory; all others go on as ever.
 static std::atomic<std::size_t> g_failAllocationsOf{0};
@@ -495,6 +497,19 @@ TEST_F(ImageDownloadSimTest, FailuresSendNothingOrStopAtTheTransfer)
     Button(IDC_IMGDL_DOWNLOAD).click();
     EXPECT_EQ(LinesSince(kCom1, mark), std::vector<std::string>{});
     ASSERT_TRUE(QDir(tempDir.path()).rmdir(QStringLiteral("ClrImg.mem")));
+
+    // A FIFO there: refused at once with what it is, nothing sent, and it stays.
+    const QString board = TempPath("ClrImg.mem");
+    ASSERT_EQ(mkfifo(QFile::encodeName(board).constData(), 0600), 0);
+    mark = Gen(kCom1).trace().size();
+    prompter.ExpectMessage(
+        PromptMatch::Text("Unable to open the file:\n\n\"" + board + "\" is a pipe (FIFO), not a file."), IDOK);
+    Button(IDC_IMGDL_DOWNLOAD).click();
+    EXPECT_EQ(LinesSince(kCom1, mark), std::vector<std::string>{});
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(board).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_TRUE(QFile::remove(board));
 
     // Off the screen: a box, nothing sent.
     Place(Text(IDC_IMGDL_SCREEN_WIDTH).toInt() - 10, 0);

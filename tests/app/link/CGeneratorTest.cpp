@@ -193,14 +193,29 @@ TEST_F(GeneratorTest, LongNameListsArriveWhole)
 
 // --- Send path -----------------------------------------------------------------
 
+// GPIB shows what is read: every typed line is followed by a read there, for
+// the generator may refuse it, and the bus hands its refusal on as text. Only
+// a query must be answered; silence after another line is the line taken.
 TEST_F(GeneratorTest, SendCommandTextWaitsForAReplyOnlyForQueries)
 {
-    CGenerator gen(nullptr, MORVANE_PORT_GPIB); // GPIB shows whether a reply is read
+    CGenerator gen(nullptr, MORVANE_PORT_GPIB);
+    port.fallback = {"", MORVANE_E_TIMEOUT}; // the bus stays silent
     gen.SendCommandText(QStringLiteral("HRES 640"));
-    gen.SendCommandText(QStringLiteral("HRES?"));
+    EXPECT_EQ(gen.LastCommandError(), MORVANE_OK);
     gen.SendCommandText(QStringLiteral("?RES")); // a "?" first is not a query
-    EXPECT_EQ(port.commands, (Commands{"HRES 640", "HRES?", "?RES"}));
-    EXPECT_EQ(port.replyBufferGiven, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(gen.LastCommandError(), MORVANE_OK);
+
+    port.Script("HRES 9", "Command invalid\r\n");
+    ExpectCommunicationError(QStringLiteral("Command: \"HRES 9\"\nThe sent command string was invalid."));
+    gen.SendCommandText(QStringLiteral("HRES 9"));
+    EXPECT_EQ(gen.LastCommandError(), MORVANE_E_COMMAND_INVALID);
+    EXPECT_EQ(gen.LastRefusal(), QStringLiteral("Command invalid"));
+
+    ExpectCommunicationError(QStringLiteral("Command: \"HRES?\"\nThe generator did not answer in time."));
+    gen.SendCommandText(QStringLiteral("HRES?"));
+    EXPECT_EQ(gen.LastCommandError(), MORVANE_E_TIMEOUT);
+    EXPECT_EQ(port.commands, (Commands{"HRES 640", "?RES", "HRES 9", "HRES?"}));
+    EXPECT_EQ(port.replyBufferGiven, (std::vector<bool>{true, true, true, true}));
 }
 
 TEST_F(GeneratorTest, WithoutAPortCommandsSendNothingButReadersAskTheLibrary)

@@ -324,7 +324,8 @@ void GeneratorLink::Send(const CommandLine& line, ReplyRead read)
 bool GeneratorLink::QueryBool(const CommandLine& line)
 {
     Transmit(line, true);
-    return m_reply[0] != '0';
+    // A query that failed has no answer: its empty reply must not read as yes.
+    return m_lastError == MORVANE_OK && m_reply[0] != '0';
 }
 
 int GeneratorLink::QueryInt(const CommandLine& line)

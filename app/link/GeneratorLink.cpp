@@ -228,8 +228,8 @@ void GeneratorLink::TakeBusRefusal(ReplyRead read)
     }
     if (m_lastError != MORVANE_OK)
         return;
-    static constexpr char kCommandInvalid[] = "Command invalid";
-    static constexpr char kExecutionError[] = "Execution error:";
+    static constexpr char kCommandInvalid[] = "Command invalid"; // resource-rule-ok: the generator's words, matched
+    static constexpr char kExecutionError[] = "Execution error:"; // resource-rule-ok: the generator's words, matched
     if (std::strncmp(m_reply.data(), kCommandInvalid, sizeof kCommandInvalid - 1) == 0)
         m_lastError = MORVANE_E_COMMAND_INVALID;
     else if (std::strncmp(m_reply.data(), kExecutionError, sizeof kExecutionError - 1) == 0)

@@ -25,6 +25,7 @@
 #include "gensim/Simulator.h"
 #include "PortDialogAnswer.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QTest>

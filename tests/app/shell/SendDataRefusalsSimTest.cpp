@@ -4,6 +4,7 @@
 
 #include "TwoComGenerators.h"
 
+#include "CGenData.h"
 #include "ResourceIds.h"
 #include "ShellImages.h"
 

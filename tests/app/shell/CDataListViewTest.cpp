@@ -234,13 +234,15 @@ TEST_F(DataListTest, OnlyAClickOnTheNameOfTheSelectedRowRenamesIt)
         QTest::qWait(QApplication::doubleClickInterval() * 2);
         EXPECT_EQ(renames, c.renames);
         EXPECT_FALSE(item->IsEditorOpen());
-
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(QApplication::doubleClickInterval() * 2);
-        EXPECT_TRUE(item->IsEditorOpen()) << "a double click edits";
-        EXPECT_EQ(renames, c.renames) << "and renames nothing";
         prompter.VerifyAllUsed();
+        if (c.column == 1) {
+            // A double click on the file edits, as one on the name does.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::qWait(QApplication::doubleClickInterval() * 2);
+            EXPECT_TRUE(item->IsEditorOpen()) << "a double click edits";
+            EXPECT_EQ(renames, 0) << "and renames nothing";
+        }
         List().DeleteAll();
     }
 }

@@ -103,7 +103,8 @@ public:
     // The send path: every command goes out here, a failure in a
     // "Communication Error" box (CGeneratorPrompts.cpp).
     void SendCommand(const CommandLine& line, bool expectReply) { m_link.SendCommand(line, expectReply); }
-    // A line as typed: a reply is awaited when a "?" follows its first character.
+    // A line as typed: a reply is awaited when a "?" follows its first
+    // character (see GeneratorLink::SendTypedLine for the bus).
     void SendCommandText(const QString& line);
     // Sends one whole line as it stands and awaits no reply, whatever it
     // holds: a "?" inside a primitive's text makes it no query.

@@ -77,8 +77,10 @@ private:
     bool FormatMemory2449();
     bool FormatMemoryNewFormats(int revision);
     bool FormatKnob(int revision);
-    bool RenameKnobList(const QString &name, std::span<const NameChange> renames, std::span<const char *const> added,
-                        int addedHeadingId);
+    // logRenames: a line for each renamed entry (the format knob's; the
+    // image knob's heading names its one change).
+    bool RenameKnobList(const QString &name, std::span<const NameChange> renames, bool logRenames,
+                        std::span<const char *const> added, int addedHeadingId);
     bool AppendToKnobList(const QString &name, std::span<const char *const> added, int addedHeadingId);
     bool ImageKnob(int revision);
     bool ImageKnobDirectory(int revision);

@@ -83,6 +83,8 @@ void Figures::Print(const BenchLine &line, const char *what, int rate)
                 "floor %.3f s; ratio %.2f",
                 line.name, what, commands, Characters(), out, back, median, seconds.front(), seconds.size(), floor,
                 median / floor);
+    if (handOffs > 0)
+        std::printf("; %llu hand-offs to the port thread", static_cast<unsigned long long>(handOffs));
     // What the program adds to the line alone shows beside the waits.
     if (waits > 0)
         std::printf(" (%.1f s of the floor fixed waits; beyond them %.2f)", waits,

@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct Figures {
     std::size_t back = 0;
     double waits = 0;
     std::vector<std::string> lines; // the command lines of the last counted run
+    std::uint64_t handOffs = 0;     // units handed to the port thread in that run, where counted
 
     std::size_t Characters() const { return out + back; }
     void Count(const std::vector<gensim::TraceEntry> &entries);

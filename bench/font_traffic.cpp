@@ -1,7 +1,8 @@
 // Fonts: a 96-character font of 16 rows (codes 32..127, 8 pixels wide)
 // sent (CFontData::SendToGenerator) and recalled
 // (CFontData::RecallFromGenerator) on a bare pty and on a paced line, each
-// beside the time the line itself needs for the same run's characters.
+// beside the time the line itself needs for the same run's characters; on
+// the paced line also beside the minimal peer's same commands.
 //
 //   build/bench/bench_font_traffic [rate] [runs]
 
@@ -10,6 +11,7 @@
 #include "CGenerator.h"
 #include "CProgressDlg.h"
 #include "Numbers.h"
+#include "PortWorker.h"
 #include "gensim/Fonts.h"
 #include "gensim/Simulator.h"
 
@@ -18,7 +20,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -48,8 +52,8 @@ bool RunLine(const BenchLine &line, int rate, int runs)
     gensim::Generator &g = sim.addGenerator(options);
     sim.start();
     setenv("MORVANE_COM1", g.comPath().c_str(), 1);
-    CGenerator generator(nullptr);
-    if (!generator.OpenPort())
+    auto generator = std::make_unique<CGenerator>(nullptr);
+    if (!generator->OpenPort())
         return false;
     CFontData font;
     font.SetName(QStringLiteral("Bench"));
@@ -59,30 +63,37 @@ bool RunLine(const BenchLine &line, int rate, int runs)
     Figures send, recall;
     for (int run = 0; run < runs; ++run) {
         g.trace().clear();
+        std::uint64_t handOffs = PortWorker::HandOffCount();
         auto t0 = std::chrono::steady_clock::now();
         {
             CProgressDlg progress(nullptr, true);
-            if (!font.SendToGenerator(&generator, &progress))
+            if (!font.SendToGenerator(generator.get(), &progress))
                 return false;
         }
         send.seconds.push_back(Seconds(t0));
         send.Count(g.trace().entries());
+        send.handOffs = PortWorker::HandOffCount() - handOffs;
 
         CFontData back;
         g.trace().clear();
+        handOffs = PortWorker::HandOffCount();
         t0 = std::chrono::steady_clock::now();
         {
             CProgressDlg progress(nullptr, true);
-            if (!back.RecallFromGenerator(QStringLiteral("Bench"), &generator, &progress) ||
+            if (!back.RecallFromGenerator(QStringLiteral("Bench"), generator.get(), &progress) ||
                 back.Data() != font.Data())
                 return false;
         }
         recall.seconds.push_back(Seconds(t0));
         recall.Count(g.trace().entries());
+        recall.handOffs = PortWorker::HandOffCount() - handOffs;
     }
+    generator.reset(); // the peer takes the line
     send.Print(line, "send of 96 characters x 16 rows", rate);
+    if (line.lineTime && !send.PrintPeer(g.comPath(), rate, runs))
+        return false;
     recall.Print(line, "recall of 96 characters x 16 rows", rate);
-    return true;
+    return !line.lineTime || recall.PrintPeer(g.comPath(), rate, runs);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Pixel maps: a 64 x 64 map of depth 8 sent (CPixelMap::SendToGenerator)
 // and recalled (CPixelMap::RecallFromGenerator) on a bare pty and on a paced
-// line, each beside the time the line itself needs; the editor's overview
+// line, each beside the time the line itself needs (on the paced line also
+// beside the minimal peer's same commands); the editor's overview
 // of a 1024 x 1024 map of depth 8 repainted whole at zoom 1, 2 and 4,
 // beside one drawImage of the same picture in the same run; and that map's
 // source export (CPixelMapEditor::GenerateSource: the text made, written
@@ -15,6 +16,7 @@
 #include "CPixelMapEditor.h"
 #include "CProgressDlg.h"
 #include "Numbers.h"
+#include "PortWorker.h"
 #include "gensim/Simulator.h"
 
 #include <QApplication>
@@ -26,7 +28,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 
 namespace {
@@ -64,8 +68,8 @@ bool RunLine(const BenchLine &line, int rate, int runs)
     gensim::Generator &g = sim.addGenerator(options);
     sim.start();
     setenv("MORVANE_COM1", g.comPath().c_str(), 1);
-    CGenerator generator(nullptr);
-    if (!generator.OpenPort())
+    auto generator = std::make_unique<CGenerator>(nullptr);
+    if (!generator->OpenPort())
         return false;
     CPixelMap map;
     map.SetName(QStringLiteral("Bench"));
@@ -73,30 +77,37 @@ bool RunLine(const BenchLine &line, int rate, int runs)
     Figures send, recall;
     for (int run = 0; run < runs; ++run) {
         g.trace().clear();
+        std::uint64_t handOffs = PortWorker::HandOffCount();
         auto t0 = std::chrono::steady_clock::now();
         {
             CProgressDlg progress(nullptr, true);
-            if (!map.SendToGenerator(&generator, &progress))
+            if (!map.SendToGenerator(generator.get(), &progress))
                 return false;
         }
         send.seconds.push_back(Seconds(t0));
         send.Count(g.trace().entries());
+        send.handOffs = PortWorker::HandOffCount() - handOffs;
 
         CPixelMap back;
         g.trace().clear();
+        handOffs = PortWorker::HandOffCount();
         t0 = std::chrono::steady_clock::now();
         {
             CProgressDlg progress(nullptr, true);
-            if (!back.RecallFromGenerator(QStringLiteral("Bench"), &generator, &progress) ||
+            if (!back.RecallFromGenerator(QStringLiteral("Bench"), generator.get(), &progress) ||
                 back.Data().pixels != map.Data().pixels)
                 return false;
         }
         recall.seconds.push_back(Seconds(t0));
         recall.Count(g.trace().entries());
+        recall.handOffs = PortWorker::HandOffCount() - handOffs;
     }
+    generator.reset(); // the peer takes the line
     send.Print(line, "send of 64 x 64 x 8", rate);
+    if (line.lineTime && !send.PrintPeer(g.comPath(), rate, runs))
+        return false;
     recall.Print(line, "recall of 64 x 64 x 8", rate);
-    return true;
+    return !line.lineTime || recall.PrintPeer(g.comPath(), rate, runs);
 }
 
 void RunRepaints(int runs)

@@ -1,9 +1,10 @@
 // Fonts between the PC and generators. An upload is FNTB, the name (FNTN),
 // the header (FDTA 0 k), the allocation (FNTG), one FDTA a table entry and
 // the store (FNTA); a recall is FNTB, FNTL name and one FDTA? a header
-// value and entry. Each is one operation: its first refused command shows
-// the one box and halts the rest. Whatever ends a transfer once FNTB went
-// out, the generator is put back with "FNTN " and "FNTE ".
+// value and entry. Each is one operation, its commands run as jobs on the
+// port thread (TransferSession): its first refused command shows the one box
+// and halts the rest. Whatever ends a transfer once FNTB went out, the
+// generator is put back with "FNTN " and "FNTE ".
 
 #include "CFontData.h"
 #include "TransferSession.h"
@@ -11,6 +12,7 @@
 
 #include "CGenerator.h"
 #include "CProgressDlg.h"
+#include "CommandJob.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
@@ -34,49 +36,45 @@ constexpr std::int64_t kFontTableMax[] = {0xFFFFFFFF, 0xFFFF, 0xFFFF, 0xFF};
 const StoredKind kFontKind = {&CGenerator::FontsSupported, IDS_FONT_NOT_SUPPORTED, IDS_FONT_TRANSMIT_ERROR,
                                IDS_FONT_ERROR, IDS_FONT_NOT_SENT, IDS_FONT_NOT_RECALLED, IDS_FONT_NOT_COPIED};
 
-TransferSession FontSession(CGenerator &g)
+TransferSession FontSession(CGenerator &g, CProgressDlg *progress)
 {
-    return TransferSession(g, &CGenerator::CmdFntb, &CGenerator::CmdFntn, &CGenerator::CmdFnte);
+    return TransferSession(g, progress, &CGenerator::CmdFntb, &CGenerator::CmdFntn, &CGenerator::CmdFnte);
 }
 
-void ShowFontTableLine(CProgressDlg *progress, int table, std::size_t left)
+QString FontTableLine(int table, std::size_t left)
 {
-    ShowTransferStatus(progress, FormatString(kFontTableLines[table - 1], {QString::number(left)}));
+    return FormatString(kFontTableLines[table - 1], {QString::number(left)});
 }
 
 // The entries of one table; false when refused or cancelled.
 template <class T>
-bool SendFontTable(CGenerator &g, int table, const std::vector<T> &entries, CProgressDlg *progress)
+bool SendFontTable(CGenerator &g, TransferSession &session, int table, const std::vector<T> &entries)
 {
-    const std::size_t count = entries.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i % 10 == 0)
-            ShowFontTableLine(progress, table, count - i);
-        // The strike's words go as the signed numbers of their 32 bits.
-        const int value = table == 1 ? int(std::int32_t(std::uint32_t(entries[i]))) : int(entries[i]);
-        g.CmdFdta(table, int(i), value);
-        if (!g.LastCommandSucceeded())
-            return false;
-        if (PollsCancelAt(int(i + 1)) && TransferCancelled(progress))
-            return false;
-    }
-    return true;
+    return session.RunEntries(
+        entries.size(), [table](std::size_t left) { return FontTableLine(table, left); },
+        [&](std::size_t i) {
+            // The strike's words go as the signed numbers of their 32 bits.
+            const int value = table == 1 ? int(std::int32_t(std::uint32_t(entries[i]))) : int(entries[i]);
+            g.CmdFdta(table, int(i), value);
+            return g.LastCommandSucceeded();
+        });
 }
 
 bool UploadFont(CGenerator &g, const QString &name, const FontData &font, CProgressDlg *progress)
 {
     ShowTransferStatus(progress, LoadString(IDS_PREPARING));
-    const TransferSession session = FontSession(g);
-    g.CmdFntn(name);
-    ShowTransferStatus(progress, LoadString(IDS_FONT_DEFINITION_LINE));
+    TransferSession session = FontSession(g, progress);
     const auto header = font.Header();
-    for (int k = 0; k < FontData::kHeaderValues; ++k)
-        g.CmdFdta(0, kFontHeaderSlots[k], header[std::size_t(k)]);
-    g.CmdFntg();
-    if (!g.LastCommandSucceeded())
-        return false;
-    if (!SendFontTable(g, 1, font.bitmap, progress) || !SendFontTable(g, 2, font.locTable, progress) ||
-        !SendFontTable(g, 3, font.owTable, progress) || !SendFontTable(g, 4, font.imageWidths, progress))
+    const bool allocated = session.Run([&](CommandJob &lines) {
+        g.CmdFntn(name);
+        lines.Status(LoadString(IDS_FONT_DEFINITION_LINE));
+        for (int k = 0; k < FontData::kHeaderValues; ++k)
+            g.CmdFdta(0, kFontHeaderSlots[k], header[std::size_t(k)]);
+        g.CmdFntg();
+        return g.LastCommandSucceeded();
+    });
+    if (!allocated || !SendFontTable(g, session, 1, font.bitmap) || !SendFontTable(g, session, 2, font.locTable) ||
+        !SendFontTable(g, session, 3, font.owTable) || !SendFontTable(g, session, 4, font.imageWidths))
         return false;
     ShowTransferStatus(progress, LoadString(IDS_SAVING));
     g.CmdFnta(name, true);
@@ -86,25 +84,22 @@ bool UploadFont(CGenerator &g, const QString &name, const FontData &font, CProgr
 // Reads table (1-4) into entries; false when refused, cancelled or an
 // entry lies outside what the table holds (bad is then set).
 template <class T>
-bool ReadFontEntries(CGenerator &g, int table, std::vector<T> &entries, CProgressDlg *progress, bool &bad)
+bool ReadFontEntries(CGenerator &g, TransferSession &session, int table, std::vector<T> &entries, bool &bad)
 {
-    const std::size_t count = entries.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i % 10 == 0)
-            ShowFontTableLine(progress, table, count - i);
-        const int value = g.QueryFdta(table, int(i));
-        if (!g.LastCommandSucceeded())
-            return false;
-        const std::int64_t entry = table == 1 ? std::int64_t(std::uint32_t(value)) : std::int64_t(value);
-        if (entry < 0 || entry > kFontTableMax[table - 1]) {
-            bad = true;
-            return false;
-        }
-        entries[i] = T(entry);
-        if (PollsCancelAt(int(i + 1)) && TransferCancelled(progress))
-            return false;
-    }
-    return true;
+    return session.RunEntries(
+        entries.size(), [table](std::size_t left) { return FontTableLine(table, left); },
+        [&](std::size_t i) {
+            const int value = g.QueryFdta(table, int(i));
+            if (!g.LastCommandSucceeded())
+                return false;
+            const std::int64_t entry = table == 1 ? std::int64_t(std::uint32_t(value)) : std::int64_t(value);
+            if (entry < 0 || entry > kFontTableMax[table - 1]) {
+                bad = true;
+                return false;
+            }
+            entries[i] = T(entry);
+            return true;
+        });
 }
 
 void ShowNotAFont(const QString &name, QWidget *parent)
@@ -117,17 +112,22 @@ void ShowNotAFont(const QString &name, QWidget *parent)
 bool DownloadFont(CGenerator &g, const QString &name, FontData &font, CProgressDlg *progress, QWidget *parent)
 {
     ShowTransferStatus(progress, LoadString(IDS_FONT_LOADING));
-    const TransferSession session = FontSession(g);
-    g.CmdFntl(name);
-    if (!g.LastCommandSucceeded())
-        return false;
-    ShowTransferStatus(progress, LoadString(IDS_FONT_DEFINITION_LINE));
+    TransferSession session = FontSession(g, progress);
     std::array<std::int32_t, FontData::kHeaderValues> header{};
-    for (int k = 0; k < FontData::kHeaderValues; ++k) {
-        header[std::size_t(k)] = g.QueryFdta(0, kFontHeaderSlots[k]);
+    const bool headerRead = session.Run([&](CommandJob &lines) {
+        g.CmdFntl(name);
         if (!g.LastCommandSucceeded())
             return false;
-    }
+        lines.Status(LoadString(IDS_FONT_DEFINITION_LINE));
+        for (int k = 0; k < FontData::kHeaderValues; ++k) {
+            header[std::size_t(k)] = g.QueryFdta(0, kFontHeaderSlots[k]);
+            if (!g.LastCommandSucceeded())
+                return false;
+        }
+        return true;
+    });
+    if (!headerRead)
+        return false;
     FontData read;
     read.SetHeader(header);
     if (!read.HeaderValid()) {
@@ -144,8 +144,8 @@ bool DownloadFont(CGenerator &g, const QString &name, FontData &font, CProgressD
         return false;
     }
     bool bad = false;
-    if (!ReadFontEntries(g, 1, read.bitmap, progress, bad) || !ReadFontEntries(g, 2, read.locTable, progress, bad) ||
-        !ReadFontEntries(g, 3, read.owTable, progress, bad) || !ReadFontEntries(g, 4, read.imageWidths, progress, bad)) {
+    if (!ReadFontEntries(g, session, 1, read.bitmap, bad) || !ReadFontEntries(g, session, 2, read.locTable, bad) ||
+        !ReadFontEntries(g, session, 3, read.owTable, bad) || !ReadFontEntries(g, session, 4, read.imageWidths, bad)) {
         if (bad)
             ShowNotAFont(name, parent);
         return false;

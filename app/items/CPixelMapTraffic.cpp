@@ -1,9 +1,9 @@
 // Pixel maps between the PC and generators. An upload is MAPB, the name
 // (MAPN), the size (DMAP), one MDTA a word and the store (MAPA); a recall is
-// MAPB, MAPL name, DMAP? and one MDTA? a word. The generator reports a lack
-// of memory only in its error count (ERRC before, NERR? after). Whatever
-// ends a transfer once MAPB went out, the generator is put back with
-// "MAPN " and "MAPE ".
+// MAPB, MAPL name, DMAP? and one MDTA? a word, each run as jobs on the port
+// thread (TransferSession). The generator reports a lack of memory only in
+// its error count (ERRC before, NERR? after). Whatever ends a transfer once
+// MAPB went out, the generator is put back with "MAPN " and "MAPE ".
 
 #include "CPixelMap.h"
 #include "TransferSession.h"
@@ -11,6 +11,7 @@
 
 #include "CGenerator.h"
 #include "CProgressDlg.h"
+#include "CommandJob.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
@@ -21,26 +22,22 @@
 
 namespace {
 
-TransferSession MapSession(CGenerator &g)
+TransferSession MapSession(CGenerator &g, CProgressDlg *progress)
 {
-    return TransferSession(g, &CGenerator::CmdMapb, &CGenerator::CmdMapn, &CGenerator::CmdMape);
+    return TransferSession(g, progress, &CGenerator::CmdMapb, &CGenerator::CmdMapn, &CGenerator::CmdMape);
 }
 
-void ShowProcessing(CProgressDlg *progress, std::size_t wordsLeft)
+QString ProcessingLine(std::size_t wordsLeft)
 {
-    ShowTransferStatus(progress, FormatString(IDS_MAP_PROCESSING, {QString::number(wordsLeft)}));
+    return FormatString(IDS_MAP_PROCESSING, {QString::number(wordsLeft)});
 }
 
 const StoredKind kPixelMapKind = {&CGenerator::PixelMapsSupported, IDS_MAP_NOT_SUPPORTED, IDS_MAP_TRANSMIT_ERROR,
                                    IDS_MAP_ERROR, IDS_MAP_NOT_SENT, IDS_MAP_NOT_RECALLED, IDS_MAP_NOT_COPIED};
 
-// The error count since ERRC; false when it could not be read (the
-// operation's box was shown) or, with the memory box, when it is not 0.
-bool GeneratorHadMemory(CGenerator &g, QWidget *parent)
+// The error count since ERRC is 0; otherwise the memory box, and false.
+bool GeneratorHadMemory(int errors, QWidget *parent)
 {
-    const int errors = g.QueryNerr();
-    if (!g.LastCommandSucceeded())
-        return false;
     if (errors == 0)
         return true;
     MessageBox(parent, PromptText(IDS_MAP_GENERATOR_MEMORY), PromptText(IDS_MAP_TRANSMIT_ERROR), MB_OK | MB_ICONSTOP);
@@ -52,29 +49,36 @@ bool GeneratorHadMemory(CGenerator &g, QWidget *parent)
 bool Upload(CGenerator &g, const QString &name, const PixelMapData &map, CProgressDlg *progress, QWidget *parent)
 {
     ShowTransferStatus(progress, LoadString(IDS_PREPARING));
-    const TransferSession session = MapSession(g);
-    g.CmdErrc();
-    g.CmdMapn(name);
-    g.CmdDmap(map.width, map.height, map.depth);
-    if (!GeneratorHadMemory(g, parent))
+    TransferSession session = MapSession(g, progress);
+    int errors = 0;
+    const bool sized = session.Run([&](CommandJob &) {
+        g.CmdErrc();
+        g.CmdMapn(name);
+        g.CmdDmap(map.width, map.height, map.depth);
+        errors = g.QueryNerr();
+        return g.LastCommandSucceeded();
+    });
+    if (!sized || !GeneratorHadMemory(errors, parent))
         return false;
-    const std::size_t count = map.pixels.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i % 10 == 0)
-            ShowProcessing(progress, count - i);
+    const bool sent = session.RunEntries(map.pixels.size(), ProcessingLine, [&](std::size_t i) {
         // Sent as the signed number of its 32 bits.
         g.CmdMdta(int(i), std::int32_t(map.pixels[i]));
+        return g.LastCommandSucceeded();
+    });
+    if (!sent)
+        return false;
+    ShowTransferStatus(progress, LoadString(IDS_SAVING));
+    const bool stored = session.Run([&](CommandJob &) {
+        g.CmdErrc();
+        g.CmdMapa(name, true);
         if (!g.LastCommandSucceeded())
             return false;
-        if (PollsCancelAt(int(i + 1)) && TransferCancelled(progress))
-            return false;
-    }
-    ShowTransferStatus(progress, LoadString(IDS_SAVING));
-    g.CmdErrc();
-    g.CmdMapa(name, true);
-    if (!g.LastCommandSucceeded())
+        errors = g.QueryNerr();
+        return g.LastCommandSucceeded();
+    });
+    if (!stored)
         return false;
-    if (GeneratorHadMemory(g, parent))
+    if (GeneratorHadMemory(errors, parent))
         return true;
     // The name went into the cached list with the store; the generator
     // kept what it had, so the list is read again.
@@ -87,14 +91,17 @@ bool Upload(CGenerator &g, const QString &name, const PixelMapData &map, CProgre
 bool Download(CGenerator &g, const QString &name, PixelMapData &map, CProgressDlg *progress, QWidget *parent)
 {
     ShowTransferStatus(progress, LoadString(IDS_MAP_LOADING));
-    const TransferSession session = MapSession(g);
-    g.CmdMapl(name);
-    if (!g.LastCommandSucceeded())
-        return false;
-    ShowTransferStatus(progress, LoadString(IDS_PREPARING));
+    TransferSession session = MapSession(g, progress);
     int width = 0, height = 0, depth = 0;
-    g.QueryDmap(width, height, depth);
-    if (!g.LastCommandSucceeded())
+    const bool sized = session.Run([&](CommandJob &lines) {
+        g.CmdMapl(name);
+        if (!g.LastCommandSucceeded())
+            return false;
+        lines.Status(LoadString(IDS_PREPARING));
+        g.QueryDmap(width, height, depth);
+        return g.LastCommandSucceeded();
+    });
+    if (!sized)
         return false;
     if (!PixelMapData::IsGeometry(width, height, depth)) {
         MessageBox(parent, PromptText(IDS_MAP_INVALID_DIMENSIONS), PromptText(IDS_MAP_ERROR), MB_OK | MB_ICONWARNING);
@@ -114,16 +121,12 @@ bool Download(CGenerator &g, const QString &name, PixelMapData &map, CProgressDl
         MessageBox(parent, PromptText(IDS_NO_MEMORY), PromptText(IDS_NO_MEMORY_CAPTION), MB_OK | MB_ICONWARNING);
         return false;
     }
-    const std::size_t count = read.pixels.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i % 10 == 0)
-            ShowProcessing(progress, count - i);
+    const bool whole = session.RunEntries(read.pixels.size(), ProcessingLine, [&](std::size_t i) {
         read.pixels[i] = g.QueryMdta(int(i));
-        if (!g.LastCommandSucceeded())
-            return false;
-        if (PollsCancelAt(int(i + 1)) && TransferCancelled(progress))
-            return false;
-    }
+        return g.LastCommandSucceeded();
+    });
+    if (!whole)
+        return false;
     map = std::move(read);
     return true;
 }

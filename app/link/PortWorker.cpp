@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -80,6 +81,12 @@ PortThread& TheThread()
 {
     static PortThread thread;
     return thread;
+}
+
+std::atomic<std::uint64_t>& HandOffs()
+{
+    static std::atomic<std::uint64_t> count{0};
+    return count;
 }
 
 bool OnGuiThread()
@@ -295,6 +302,11 @@ bool OnPortThread()
     return TheThread().IsCurrent();
 }
 
+std::uint64_t HandOffCount()
+{
+    return HandOffs().load();
+}
+
 void Run(const std::function<void()>& unit)
 {
     PortThread& thread = TheThread();
@@ -302,6 +314,7 @@ void Run(const std::function<void()>& unit)
         unit();
         return;
     }
+    ++HandOffs();
     if (!OnGuiThread()) {
         std::mutex mutex;
         std::condition_variable ran;

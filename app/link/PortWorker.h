@@ -8,6 +8,7 @@
 // open progress dialog and the widgets made passing (the Stop or Cancel of
 // a window whose routine runs), so no click is replayed after the wait.
 
+#include <cstdint>
 #include <functional>
 
 class PortBackend;
@@ -26,6 +27,10 @@ PortBackend& Front();
 void Run(const std::function<void()>& unit);
 
 bool OnPortThread();
+
+// How many units Run has handed to the port thread from another thread so far
+// (any thread): a job of many commands is one, a call outside a job one each.
+std::uint64_t HandOffCount();
 
 // Waits ms in the same local event loop (GUI thread), else sleeps.
 void Wait(int ms);

@@ -1,17 +1,21 @@
 // Fonts to and from simulated generators through the real library: the
 // send heard command by command, the recall and the fonts it refuses,
-// Cancel, a refused entry, signed offsets, and the copy from one generator
-// to another.
+// Cancel, a refused entry, signed offsets, the copy from one generator to
+// another, the jobs the entries go in, and a transfer cut by a lost link.
 
 #include "CFontData.h"
 #include "ItemsSimFixture.h"
 
 #include "CProgressDlg.h"
+#include "PortWorker.h"
 
+#include "ScopedTimeScale.h"
 #include "SimFontTables.h"
 
 #include "gensim/Fonts.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,6 +249,79 @@ TEST_F(FontTrafficSimTest, ARefusedStoreIsNoSuccess)
     EXPECT_FALSE(font.SendToGenerator(gen.get(), nullptr));
     EXPECT_EQ(Tail(Sim(1).trace().lines(), 3), (Lines{"FNTA Font", "FNTN ", "FNTE "}));
     EXPECT_FALSE(Stored(1, "Font"));
+}
+
+// The entries between two Cancel polls go as one job: ten strike words
+// more cost a send or a recall one hand-off to the port thread more, not ten.
+TEST_F(FontTrafficSimTest, TenEntriesMoreAreOneHandOffMore)
+{
+    Start({kFontFirmware});
+    auto gen = Connect(1);
+    FontData tall; // the default font 18 rows high: 36 strike words against 16
+    tall.charHeight = 18;
+    tall.bitmap.assign(std::size_t(tall.pitch32 * tall.charHeight), 0x80000000u);
+    const auto handOffs = [](const std::function<bool()> &transfer) {
+        const std::uint64_t before = PortWorker::HandOffCount();
+        EXPECT_TRUE(transfer());
+        return PortWorker::HandOffCount() - before;
+    };
+    std::uint64_t sends[2] = {};
+    std::uint64_t recalls[2] = {};
+    for (int n = 0; n < 2; ++n) {
+        CFontData font;
+        if (n == 1)
+            font.SetData(tall);
+        CProgressDlg progress(nullptr, true);
+        sends[n] = handOffs([&] { return font.SendToGenerator(gen.get(), &progress); });
+        CFontData back;
+        recalls[n] = handOffs([&] { return back.RecallFromGenerator(QStringLiteral("Font"), gen.get(), &progress); });
+        EXPECT_EQ(back.Data(), font.Data());
+    }
+    EXPECT_EQ(sends[1] - sends[0], 2u);
+    EXPECT_EQ(recalls[1] - recalls[0], 2u);
+}
+
+// A link lost inside a send or a recall leaves the generator in its
+// transfer; once a reconnect finds it, the transfer is ended first, before
+// the reconnect asks who the generator is, and nothing was stored.
+TEST_F(FontTrafficSimTest, ATransferCutByALostLinkIsEndedAtTheReconnect)
+{
+    Start({kFontFirmware});
+    auto gen = Connect(1);
+    CFontData stored;
+    stored.SetName(QStringLiteral("Kept"));
+    ASSERT_TRUE(stored.SendToGenerator(gen.get(), nullptr));
+    const ScopedTimeScale silentWaits("0.1"); // the echo time-out the drop causes
+    const struct {
+        bool send;
+        std::size_t cut; // bytes the generator still sends
+    } cases[] = {{true, 20}, {true, 150}, {true, 400}, {false, 120}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.send ? "send, cut " : "recall, cut ") + std::to_string(c.cut));
+        Sim(1).fault(gensim::Fault::dropLink(c.cut));
+        prompter.ExpectMessage(PromptMatch::Caption(QStringLiteral("Communication Error")), IDOK);
+        {
+            CProgressDlg progress(nullptr, true);
+            CFontData font;
+            EXPECT_FALSE(c.send ? font.SendToGenerator(gen.get(), &progress)
+                                : font.RecallFromGenerator(QStringLiteral("Kept"), gen.get(), &progress));
+        }
+        ASSERT_TRUE(gen->IsLinkLost());
+        Sim(1).clearFaults();
+        Sim(1).trace().clear();
+        ASSERT_TRUE(gen->Reconnect(nullptr, false));
+        const Lines heard = Sim(1).trace().lines();
+        const auto ended = std::find(heard.begin(), heard.end(), "FNTN ");
+        ASSERT_NE(ended, heard.end());
+        ASSERT_NE(ended + 1, heard.end());
+        EXPECT_EQ(*(ended + 1), "FNTE ");
+        EXPECT_LT(ended, std::find(heard.begin(), heard.end(), "VERF?"));
+        EXPECT_FALSE(Stored(1, "Font"));
+        prompter.VerifyAllUsed();
+    }
+    CFontData font;
+    EXPECT_TRUE(font.SendToGenerator(gen.get(), nullptr));
+    EXPECT_TRUE(Stored(1, "Font"));
 }
 
 TEST_F(FontTrafficSimTest, ACopyFromCom1ToCom2IsEqualWordForWord)

@@ -1,15 +1,21 @@
 // Pixel maps to and from simulated generators through the real library:
 // the send heard command by command, the sizes a recall takes and refuses,
 // the generator's memory, Cancel, a refused word, both signs of a word
-// read back, and the copy from one generator to another.
+// read back, the copy from one generator to another, the jobs the words go
+// in, and a transfer cut by a lost link.
 
 #include "CPixelMap.h"
 #include "ItemsSimFixture.h"
 
 #include "CProgressDlg.h"
+#include "PortWorker.h"
+
+#include "ScopedTimeScale.h"
 
 #include "gensim/PixelMaps.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,6 +256,78 @@ TEST_F(PixelMapTrafficSimTest, AGeneratorWithoutPixelMapsIsToldSoBeforeAnyTraffi
     prompter.ExpectMessage(PromptMatch::Text(text).AndCaption(QStringLiteral("Map Error")), IDOK, MB_OK | MB_ICONSTOP);
     EXPECT_FALSE(map.RecallFromGenerator(QStringLiteral("Arrow"), gen.get(), nullptr));
     EXPECT_TRUE(Sim(1).trace().lines().empty());
+}
+
+// The words between two Cancel polls go as one job: a hundred words more
+// cost a send or a recall ten hand-offs to the port thread more.
+TEST_F(PixelMapTrafficSimTest, TenWordsMoreAreOneHandOffMore)
+{
+    Start({kMapFirmware});
+    auto gen = Connect(1);
+    const auto handOffs = [](const std::function<bool()> &transfer) {
+        const std::uint64_t before = PortWorker::HandOffCount();
+        EXPECT_TRUE(transfer());
+        return PortWorker::HandOffCount() - before;
+    };
+    std::uint64_t sends[2] = {};
+    std::uint64_t recalls[2] = {};
+    const int heights[2] = {16, 41}; // 64 and 164 words of depth 8, 16 wide
+    for (int n = 0; n < 2; ++n) {
+        CPixelMap map;
+        Counting(map, QStringLiteral("Rows"));
+        PixelMapData data = map.Data();
+        ASSERT_TRUE(data.Resize(16, heights[n], 8));
+        map.SetData(data);
+        CProgressDlg progress(nullptr, true);
+        sends[n] = handOffs([&] { return map.SendToGenerator(gen.get(), &progress); });
+        CPixelMap back;
+        recalls[n] = handOffs([&] { return back.RecallFromGenerator(QStringLiteral("Rows"), gen.get(), &progress); });
+        EXPECT_EQ(Words(back), Words(map));
+    }
+    EXPECT_EQ(sends[1] - sends[0], 10u);
+    EXPECT_EQ(recalls[1] - recalls[0], 10u);
+}
+
+// A link lost inside a send or a recall leaves the generator in its
+// transfer; once a reconnect finds it, the transfer is ended first, before
+// the reconnect asks who the generator is, and nothing was stored.
+TEST_F(PixelMapTrafficSimTest, ATransferCutByALostLinkIsEndedAtTheReconnect)
+{
+    Start({kMapFirmware});
+    auto gen = Connect(1);
+    CPixelMap kept;
+    ASSERT_TRUE(Counting(kept, QStringLiteral("Kept")).SendToGenerator(gen.get(), nullptr));
+    const ScopedTimeScale silentWaits("0.1"); // the echo time-out the drop causes
+    const struct {
+        bool send;
+        std::size_t cut; // bytes the generator still sends
+    } cases[] = {{true, 10}, {true, 60}, {true, 300}, {false, 150}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.send ? "send, cut " : "recall, cut ") + std::to_string(c.cut));
+        Sim(1).fault(gensim::Fault::dropLink(c.cut));
+        prompter.ExpectMessage(PromptMatch::Caption(QStringLiteral("Communication Error")), IDOK);
+        {
+            CProgressDlg progress(nullptr, true);
+            CPixelMap map;
+            EXPECT_FALSE(c.send ? Counting(map, QStringLiteral("Cut")).SendToGenerator(gen.get(), &progress)
+                                : map.RecallFromGenerator(QStringLiteral("Kept"), gen.get(), &progress));
+        }
+        ASSERT_TRUE(gen->IsLinkLost());
+        Sim(1).clearFaults();
+        Sim(1).trace().clear();
+        ASSERT_TRUE(gen->Reconnect(nullptr, false));
+        const Lines heard = Sim(1).trace().lines();
+        const auto ended = std::find(heard.begin(), heard.end(), "MAPN ");
+        ASSERT_NE(ended, heard.end());
+        ASSERT_NE(ended + 1, heard.end());
+        EXPECT_EQ(*(ended + 1), "MAPE ");
+        EXPECT_LT(ended, std::find(heard.begin(), heard.end(), "VERF?"));
+        EXPECT_FALSE(Stored(1, "Cut"));
+        prompter.VerifyAllUsed();
+    }
+    CPixelMap map;
+    EXPECT_TRUE(Counting(map, QStringLiteral("Cut")).SendToGenerator(gen.get(), nullptr));
+    EXPECT_TRUE(Stored(1, "Cut"));
 }
 
 TEST_F(PixelMapTrafficSimTest, ACopyFromCom1ToCom2IsEqualWordForWord)

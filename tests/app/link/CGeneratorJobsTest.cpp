@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "UserAction.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,6 +143,22 @@ TEST_F(GeneratorJobsTest, QueriesOfAJobAreParsedOnThePortThread)
     EXPECT_EQ(readOnPortThread, std::vector<bool>{true});
     EXPECT_TRUE(prompter.Messages().empty());
     EXPECT_EQ(port.commands, (Commands{"HRES?", "VRES?"}));
+}
+
+// A job goes to the port thread in one hand-off, however many commands it
+// makes; the same commands outside a job go one hand-off each.
+TEST_F(GeneratorJobsTest, AJobIsOneHandOffToThePortThread)
+{
+    JobPort port;
+    CGenerator gen(nullptr, kCom1);
+    std::uint64_t before = PortWorker::HandOffCount();
+    EXPECT_TRUE(gen.SendCommandLines(FiveLines(), nullptr));
+    EXPECT_EQ(PortWorker::HandOffCount() - before, 1u);
+    before = PortWorker::HandOffCount();
+    for (const CommandLine& line : FiveLines())
+        gen.SendCommand(line, false);
+    EXPECT_EQ(PortWorker::HandOffCount() - before, 5u);
+    EXPECT_EQ(port.commands.size(), 10u);
 }
 
 // A link lost before the job: its first command asks about the reconnect,

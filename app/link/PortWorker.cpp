@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
+#include <QThreadStorage>
 #include <QTimer>
 #include <QWidget>
 
@@ -217,7 +218,15 @@ void WaitInLoop(const std::shared_ptr<WaitState>& state)
 
 // --- The front over the installed backend ----------------------------------------
 
-thread_local int t_lastError = 0;
+// Each calling thread's error of its last call. QThreadStorage rather than
+// thread_local: the linker the build uses misplaces a program's own TLS
+// segment before its read-only-after-relocation pages, and a program so
+// linked does not start ("cannot apply additional memory protection").
+QThreadStorage<int> &LastErrors()
+{
+    static QThreadStorage<int> errors;
+    return errors;
+}
 
 class WorkerFront : public PortBackend
 {
@@ -244,7 +253,7 @@ public:
     {
         return Call([&](PortBackend& p) { return p.SendCommand(id, command, reply, length); });
     }
-    int32_t GetError() override { return t_lastError; }
+    int32_t GetError() override { return LastErrors().localData(); }
     char* GetErrorMsg(int32_t code, char* text) override
     {
         return Call([&](PortBackend& p) { return p.GetErrorMsg(code, text); });
@@ -282,7 +291,7 @@ private:
             result = call(port);
             error = port.GetError();
         });
-        t_lastError = error;
+        LastErrors().setLocalData(error);
         return result;
     }
 };

@@ -53,28 +53,43 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
     ASSERT_TRUE(QDir().mkpath(work));
     const QString stream = work + "/in.fic";
     ASSERT_TRUE(WriteFile(stream, FractalStream(work)));
-    // Each writer, and the box it shows (empty: it returns a code instead).
+    // Each writer, and the box text it gives its window (empty: it returns a code instead).
     struct Writer {
         const char *name;
-        std::function<void(const QString &path)> write;
+        std::function<QString(const QString &path)> write; // the box text
         const char *box;
+    };
+    const auto failureOf = [](CGenData &item, const QString &path, const QString &name) {
+        QString failure;
+        EXPECT_FALSE(item.WriteCommandFile(path, name, failure));
+        return failure;
     };
     const Writer writers[] = {
         {"sequence command file",
-         [](const QString &path) {
+         [&failureOf](const QString &path) {
              CSequence sequence;
              sequence.SetSteps({CSequenceStep()});
-             sequence.WriteCommandFile(path, "Seq");
+             return failureOf(sequence, path, "Seq");
          },
          "Error Creating File\n\n"},
-        {"image command file", [](const QString &path) { CImage().WriteCommandFile(path, "Img"); }, "Error Creating File\n\n"},
-        {"format command file", [](const QString &path) { CFormat().WriteCommandFile(path, "VGA"); },
+        {"image command file",
+         [&failureOf](const QString &path) {
+             CImage image;
+             return failureOf(image, path, "Img");
+         },
+         "Error Creating File\n\n"},
+        {"format command file",
+         [&failureOf](const QString &path) {
+             CFormat format;
+             return failureOf(format, path, "VGA");
+         },
          "Error Creating File\n\n"},
         {"fractal decoder output",
          [&stream](const QString &path) {
              CFractalCodec decoder;
              decoder.SetFiles(stream, path, 0);
              EXPECT_EQ(decoder.Decompress(nullptr, 1, 1, 2, 1.0, 5, 7), CFractalCodec::kFileError);
+             return QString();
          },
          ""},
     };
@@ -103,9 +118,8 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
             if (locked) {
                 ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             }
-            if (*writer.box != '\0')
-                prompter.ExpectMessage(PromptMatch::Text(writer.box + ('"' + path + "\" ") + failure.reason), IDOK);
             const auto started = std::chrono::steady_clock::now();
+            QString said;
             {
                 std::optional<ScopedFilePermissions> asUser;
                 std::optional<ScopedFileSizeLimit> full;
@@ -113,8 +127,9 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
                     asUser.emplace();
                 if (QLatin1String(failure.name) == QLatin1String("full"))
                     full.emplace(10);
-                writer.write(path);
+                said = writer.write(path);
             }
+            EXPECT_EQ(said, *writer.box == '\0' ? QString() : writer.box + ('"' + path + "\" ") + failure.reason);
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "nothing waits on the FIFO";
             prompter.VerifyAllUsed();
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

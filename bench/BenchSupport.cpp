@@ -25,7 +25,7 @@ int BenchPrompter::Modal(QDialog &dialog)
     auto *port = dynamic_cast<CSelectPortDlg *>(&dialog);
     if (port == nullptr)
         return otherDialogs;
-    port->m_portType = CSelectPortDlg::kTypeSerial;
+    port->m_portType = PortType::Com;
     port->m_portNumber = 1;
     return IDOK;
 }

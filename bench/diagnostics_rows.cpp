@@ -12,7 +12,7 @@
 
 #include "DciBenchCards.h"
 #include "DemonstrationTable.h"
-#include "DiagnosticsHooks.h"
+#include "DemonstrationRun.h"
 #include "LinkRoutines.h"
 #include "RoutineStop.h"
 #include "ToolLibrary.h"
@@ -54,13 +54,21 @@ std::size_t CardCalls(const gensim::CardDci& card)
     return calls;
 }
 
-// One row as the window runs it: the context prepared, then the routine.
-double RunRow(PortId port, DemonstrationRoutine routine)
+// The drawing state, as a window keeps it.
+RemoteCallContext& Context()
+{
+    static RemoteCallContext context{};
+    return context;
+}
+
+// One row as the window runs it: the context prepared, then the routine
+// with its run.
+double RunRow(PortId port, DemonstrationRoutine routine, const RoutineStop* stop = nullptr)
 {
     Measure time;
     LinkRoutines::Run(port, [&](ToolLibrary& lib) {
-        if (lib.XR_PortPrepareRemoteCall(lib.Port(), &DiagnosticsContext(), 0) == 1)
-            routine(lib);
+        if (lib.XR_PortPrepareRemoteCall(lib.Port(), &Context(), 0) == 1)
+            routine(DemonstrationRun(lib, Context(), stop));
     });
     return time.Wall();
 }
@@ -72,7 +80,7 @@ bool Rows(gensim::Simulator& sim, const char* name, PortId port, gensim::CardDci
     for (int i = 0; i < 50; ++i) {
         Measure time;
         LinkRoutines::Run(port, [](ToolLibrary& lib) {
-            lib.XR_PortPrepareRemoteCall(lib.Port(), &DiagnosticsContext(), 0);
+            lib.XR_PortPrepareRemoteCall(lib.Port(), &Context(), 0);
             lib.XR_Get_psize();
         });
         hops.push_back(time.Wall());
@@ -126,9 +134,7 @@ void Animations(const char* name, PortId port, gensim::CardDci& card, int steps)
             if (pace && ++*paced >= steps)
                 stop.Request();
         });
-        SetDiagnosticsStop(&stop);
-        const double seconds = RunRow(port, row.routine);
-        SetDiagnosticsStop(nullptr);
+        const double seconds = RunRow(port, row.routine, &stop);
         card.setCallObserver({});
         std::printf("%-4s %-20s %6.1f steps/s  (%d steps, %.2f s, frame clock 60/s)\n", name, row.name,
                     *paced / seconds, paced->load(), seconds);
@@ -146,9 +152,9 @@ int main(int argc, char** argv)
         gensim::CardDci& isaCard = sim.driverEndpoint()->isaCard(0)->dci();
         gensim::CardDci& pciCard = sim.driverEndpoint()->pciCard(0)->dci();
         // The window prepares with a filled context first.
-        LinkRoutines::Run(isa, [](ToolLibrary& lib) { lib.XR_PortPrepareRemoteCall(lib.Port(), &DiagnosticsContext(), 1); });
+        LinkRoutines::Run(isa, [](ToolLibrary& lib) { lib.XR_PortPrepareRemoteCall(lib.Port(), &Context(), 1); });
         bool ok = Rows(sim, "isa0", isa, isaCard, perTrip, runs);
-        LinkRoutines::Run(pci, [](ToolLibrary& lib) { lib.XR_PortPrepareRemoteCall(lib.Port(), &DiagnosticsContext(), 1); });
+        LinkRoutines::Run(pci, [](ToolLibrary& lib) { lib.XR_PortPrepareRemoteCall(lib.Port(), &Context(), 1); });
         ok = Rows(sim, "pci1", pci, pciCard, perTrip, runs) && ok;
         Animations("isa0", isa, isaCard, 20);
         Animations("pci1", pci, pciCard, 20);

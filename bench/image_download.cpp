@@ -178,7 +178,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < runs; ++i) {
             com.execute(dma);
             CardStream card;
-            if (!card.Open()) {
+            if (card.Open() != CardStream::Opening::Opened) {
                 std::printf("stream card: not opened\n");
                 break;
             }

@@ -76,7 +76,7 @@ void Compare(const char *port, CGenerator &generator, const char *line, bool ful
 
 void RegionOne(CGenerator &generator, int words)
 {
-    CGenerator::SetDmaRegionOneWords(words);
+    generator.SetDmaRegionOneWords(words);
     const double test = Timed([&] { generator.DmaTests(1, 3, 0xFE); });
     double plain = 0;
     LinkRoutines::Run(generator, [&](ToolLibrary &lib) {

@@ -33,6 +33,8 @@
 
 namespace {
 
+// A global: the program has one "Fixed Aspect Ratio" switch, shared by
+// every image editor.
 bool g_fixedAspect = false;
 
 CImageEditor::PaneFactory &PaneFactoryHook()

@@ -1,12 +1,13 @@
 #include "CPrimitiveListPaneTree.h"
 
+#include "ListColumns.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QHeaderView>
 #include <QToolTip>
 
 using namespace PaneItems;
@@ -53,10 +54,8 @@ CPrimitiveListPane::PaneTree::PaneTree(CPrimitiveListPane *pane) : QTreeWidget(p
 {
     setHeaderHidden(true);
     setColumnCount(1);
-    // The names stand whole: the column is as wide as the longest, and the
-    // pane scrolls sideways when it is narrower.
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The names stand whole.
+    FitColumnToText(this, 0);
     setRootIsDecorated(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(false);

@@ -22,6 +22,7 @@
 
 namespace {
 
+// A global: the property dialogs share one pinned flag for the program's run.
 bool g_pinned = true;
 
 enum class FieldKind { None, Int, Real, Text, Combo };

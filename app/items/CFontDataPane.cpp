@@ -4,10 +4,12 @@
 #include "FontEditHost.h"
 
 #include "DialogControls.h"
+#include "ListColumns.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -55,6 +57,7 @@ CFontDataPane::CFontDataPane(std::function<void(int code)> selected, std::functi
     setRootIsDecorated(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
+    FitColumnToText(this, 0);
     m_definition = new QTreeWidgetItem(this, {LoadString(IDS_FONT_TREE_DEFINITION)});
     m_definition->setIcon(0, FontTreeImage(kFontImageFolder));
     for (int i = 0; i < 6; ++i)
@@ -71,6 +74,11 @@ CFontDataPane::CFontDataPane(std::function<void(int code)> selected, std::functi
                 if (item && item->parent() == m_characters)
                     activated(item->data(0, kFontCodeRole).toInt());
             });
+}
+
+int CFontDataPane::WidthForTexts() const
+{
+    return sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void CFontDataPane::ShowDefinition(const std::array<int, 6> &values)

@@ -31,6 +31,8 @@ public:
     QTreeWidgetItem *CharNode(int code) const;
     QTreeWidgetItem *DefinitionNode() const { return m_definition; }
     QTreeWidgetItem *CharactersNode() const { return m_characters; }
+    // The pane's width that shows the texts of its open rows whole.
+    int WidthForTexts() const;
 
 private:
     static void FillCharNode(QTreeWidgetItem *node, const CFontChar &character);

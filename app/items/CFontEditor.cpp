@@ -59,6 +59,7 @@ CFontEditor::CFontEditor(CFontData &font)
     BuildCommands();
     BuildMenus();
     ShowWholeFont();
+    FitDataPane();
     UpdateCommands();
 }
 
@@ -87,6 +88,16 @@ void CFontEditor::BuildPanes()
              QSize(kFontEditPaneSize.width(), kFontViewPaneSize.height() + kFontEditPaneSize.height()));
     Splitter()->setSizes({kFontDataPaneSize.width(), kFontEditPaneSize.width()});
     resize(kFontDataPaneSize.width() + kFontEditPaneSize.width() + 60, kFontViewPaneSize.height() + kFontEditPaneSize.height() + 60);
+}
+
+// The tree's texts whole at the first size: its pane as wide as they need.
+void CFontEditor::FitDataPane()
+{
+    const int wider = m_dataPane->WidthForTexts() - kFontDataPaneSize.width();
+    if (wider <= 0)
+        return;
+    Splitter()->setSizes({kFontDataPaneSize.width() + wider, kFontEditPaneSize.width()});
+    resize(width() + wider, height());
 }
 
 void CFontEditor::BuildCommands()

@@ -89,6 +89,7 @@ private:
     void BuildCommands();
     void BuildMenus();
     void BuildPanes();
+    void FitDataPane();
     // The characters and the definition from the font.
     void Unpack();
     // After the whole font changed: tree, row, grid and title anew.

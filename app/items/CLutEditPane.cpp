@@ -18,13 +18,13 @@ CLutEditPane::CLutEditPane(LutEditHost &host, QWidget *parent)
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnSelectionChanged(); });
 }
 
-void CLutEditPane::Fill(const std::vector<std::uint32_t> &lut)
+void CLutEditPane::Fill(const std::vector<std::uint32_t> &lut, int current)
 {
     m_filling = true;
     m_list->clear();
     for (const std::uint32_t entry : lut)
         m_list->AddEntry(entry);
-    m_list->setCurrentRow(0);
+    m_list->setCurrentRow(current);
     m_filling = false;
 }
 

@@ -15,8 +15,9 @@ class CLutEditPane : public QWidget {
 public:
     CLutEditPane(LutEditHost &host, QWidget *parent = nullptr);
 
-    // One row an entry; row 0 selected.
-    void Fill(const std::vector<std::uint32_t> &lut);
+    // One row an entry; the row of the editor's current entry selected
+    // (row 0 unless given), without telling the editor.
+    void Fill(const std::vector<std::uint32_t> &lut, int current = 0);
     // The row of index shows entry.
     void UpdateEntry(int index, std::uint32_t entry);
     // Selects the row and makes it the editor's current entry.

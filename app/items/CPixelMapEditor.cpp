@@ -195,12 +195,15 @@ void CPixelMapEditor::SetEntryColour(std::uint32_t colour)
     SetModified();
 }
 
+// The current entry stays: the pane, the dialog and the editor go on
+// showing the same entry, now in its new colour.
 void CPixelMapEditor::ApplyLutSets(std::uint32_t mask)
 {
     m_working.lutSetMask = mask;
     ::ApplyLutSets(mask, m_working.lut);
-    m_current = 0;
-    m_lutPane->Fill(m_working.lut);
+    m_lutPane->Fill(m_working.lut, m_current);
+    if (m_lutDialog && m_lutDialog->isVisible())
+        m_lutDialog->ShowEntry(m_working.lut[std::size_t(m_current)], m_current);
     ShowColours();
     SetModified();
 }

@@ -11,15 +11,20 @@ static_assert(CGenerator::kMaxCommandLength == MORVANE_MAX_COMMAND - 1);
 
 namespace {
 
-CGenerator* g_current = nullptr;
+// The writable side of g_pCurrentGenerator.
+CGenerator*& Current()
+{
+    static CGenerator* current = nullptr;
+    return current;
+}
 
 } // namespace
 
-CGenerator* const& g_pCurrentGenerator = g_current;
+CGenerator* const& g_pCurrentGenerator = Current();
 
 void CGenerator::MakeCurrent(CGenerator* generator)
 {
-    g_current = generator;
+    Current() = generator;
 }
 
 CGenerator::CGenerator(QWidget* owner)
@@ -49,8 +54,8 @@ CGenerator::~CGenerator()
     for (KnobListLink* link : links)
         link->DetachSource();
     m_link.SetLinkLost(false);
-    if (g_current == this)
-        g_current = nullptr;
+    if (Current() == this)
+        Current() = nullptr;
 }
 
 // --- Connection ------------------------------------------------------------
@@ -88,9 +93,9 @@ int CGenerator::CountPciCards()
     return Port().CountPciCards();
 }
 
-int CGenerator::ForceInit(PortType type, int number)
+int CGenerator::ForceInit(const PortAddress& card)
 {
-    return Port().ForceInit(uint32_t(type), number);
+    return Port().ForceInit(uint32_t(card.Kind()), card.Number());
 }
 
 double CGenerator::LibraryVersion()

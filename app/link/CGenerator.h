@@ -78,9 +78,9 @@ public:
     void FlushPort() { m_link.FlushPort(); }
     QString GetPortName() const { return m_link.GetPortName(); }
     static int CountPciCards();
-    // Initialises a card that is not open (type PortType::Isa with its slot,
-    // or PortType::Pci with its card number); non-zero when it answered.
-    static int ForceInit(PortType type, int number);
+    // Initialises an ISA or PCI card that is not open; non-zero when it
+    // answered.
+    static int ForceInit(const PortAddress& card);
     // The port library's version, as it reports it.
     static double LibraryVersion();
     int GetBaudRate() { return m_link.GetBaudRate(); }
@@ -90,8 +90,7 @@ public:
     PortId GetPort() const { return m_link.GetPort(); }
     PortType GetPortType() const { return m_link.Type(); }
     QWidget* GetOwner() const { return m_owner; }
-    int GetGpibAddress() const { return m_link.GetGpibAddress(); }
-    int GetGpibBoard() const { return m_link.GetGpibBoard(); }
+    PortAddress GetPortAddress() const { return m_link.Address(); }
     double GetFirmwareVersion() const { return m_firmwareVersion; }
     bool HasExtendedLists() const { return m_extendedLists; }
     bool FontsSupported() const { return m_fontsSupported; }
@@ -612,7 +611,7 @@ public:
     // their count); report says why it did not run or that it was cancelled.
     double DmaTests(int region, int kind, uint32_t pattern, DmaTestReport* report = nullptr);
     // Tests run region 1 over fewer words; 0 restores the whole region.
-    static void SetDmaRegionOneWords(int words);
+    void SetDmaRegionOneWords(int words) { m_dmaRegionOneWords = words; }
     // ===== End of PCI memory tests ==========================================
 
     // ===== YMODEM block transfer (CGeneratorYmodem.cpp) =====================
@@ -750,6 +749,7 @@ private:
     bool m_fontsSupported = false;
     bool m_pixelMapsSupported = false;
     bool m_firmwareDead = false; // a failed ISA flash left nothing that starts
+    int m_dmaRegionOneWords = 0;  // 0: the whole region
     QList<KnobListLink*> m_knobLists;
     // While a YMODEM transfer runs: its progress dialog and what ended it.
     CProgressDlg* m_ymodemProgress = nullptr;

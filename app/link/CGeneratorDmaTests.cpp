@@ -28,8 +28,6 @@ constexpr int kProgressStep = 4096;
 constexpr int kShownBadIndexes = 8;
 constexpr char kEndianText[] = "abcdefghijklmnopqrst"; // resource-rule-ok: bytes for the card, not a text
 
-int g_regionOneWords = kRegionOneWords;
-
 enum Kind : int { kWrite = 1, kRead = 2, kWriteRead = 3, kIntegrity = 4, kEndian = 5, kSramByte = 6, kSramWord = 7 };
 
 unsigned TitleOf(int kind)
@@ -154,11 +152,6 @@ void ShowBadBytes(const Loop& loop, QWidget* parent)
 
 } // namespace
 
-void CGenerator::SetDmaRegionOneWords(int words)
-{
-    g_regionOneWords = words > 0 ? words : kRegionOneWords;
-}
-
 double CGenerator::DmaTests(int region, int kind, uint32_t pattern, DmaTestReport* report)
 {
     DmaTestReport local;
@@ -191,7 +184,8 @@ double CGenerator::DmaTests(int region, int kind, uint32_t pattern, DmaTestRepor
 
     RoutineStop stop({progress.CancelButton()});
     std::optional<Loop> loop;
-    const int count = region == 1 ? g_regionOneWords : kSramBytes;
+    const int regionOneWords = m_dmaRegionOneWords > 0 ? m_dmaRegionOneWords : kRegionOneWords;
+    const int count = region == 1 ? regionOneWords : kSramBytes;
     const uint32_t address = region == 1 ? kRegionOneAddress : kSramAddress;
     const bool ran = LinkRoutines::Run(*this, stop, [&](ToolLibrary& lib) {
         loop.emplace(Loop{lib, stop, progress, window, address, count, pattern});

@@ -298,7 +298,7 @@ bool CGenerator::FlashIsaParts(const QString& file, CProgressDlg* progress)
     if (!ok) {
         m_firmwareDead = true;
         const QString port = GetPortName();
-        const int slot = int(GetPort() & 0xFFFF);
+        const int slot = GetPortAddress().Number();
         IsaBox(PromptText(IDS_FIRMWARE_ISA_DEAD, {port, QString::number(slot)}));
     }
     return ok;

@@ -1,8 +1,8 @@
 #include "CSelectPortDlg.h"
 
-#include "CGenerator.h"
 #include "CSpinButtonCtrl.h"
 #include "DialogControls.h"
+#include "PortBackend.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
 #include "Prompts.h"
@@ -30,22 +30,44 @@ void WritePort(const char *key, int value)
     WriteProfileInt(QString::fromLatin1(ProfileKeys::kPort), QString::fromLatin1(key), value);
 }
 
-// The profile key of each port type's last number, by type (1-4).
-const char *NumberKey(int type)
+// The port types as the profile keeps them ("Type" 1 to 4), with the key
+// and default of each type's last number and the button that chooses it.
+struct ProfileType {
+    PortType kind;
+    int type;
+    const char *numberKey;
+    int defaultNumber;
+    int buttonId;
+};
+const ProfileType kProfileTypes[] = {
+    {PortType::Isa, 1, ProfileKeys::kPortIsa, 0, IDC_ISA_CARD},
+    {PortType::Com, 2, ProfileKeys::kPortCom, 1, IDC_SERIAL},
+    {PortType::Pci, 3, ProfileKeys::kPortPci, 1, IDC_PCI_CARD},
+    {PortType::Gpib, 4, ProfileKeys::kPortGpib, 1, IDC_GPIB},
+};
+
+// The row of a stored type; any other value stands for ISA.
+const ProfileType &OfStoredType(int type)
 {
-    switch (type) {
-    case CSelectPortDlg::kTypeIsa: return ProfileKeys::kPortIsa;
-    case CSelectPortDlg::kTypeSerial: return ProfileKeys::kPortCom;
-    case CSelectPortDlg::kTypePci: return ProfileKeys::kPortPci;
-    case CSelectPortDlg::kTypeGpib: return ProfileKeys::kPortGpib;
-    default: return nullptr;
-    }
+    for (const ProfileType &row : kProfileTypes)
+        if (row.type == type)
+            return row;
+    return kProfileTypes[0];
+}
+
+// The row of a port kind; null for no port.
+const ProfileType *OfKind(PortType kind)
+{
+    for (const ProfileType &row : kProfileTypes)
+        if (row.kind == kind)
+            return &row;
+    return nullptr;
 }
 
 } // namespace
 
-CSelectPortDlg::CSelectPortDlg(CGenerator *generator, QWidget *parent, bool noSerial)
-    : QDialog(parent), m_pGenerator(generator), m_pciCardCount(CGenerator::CountPciCards()), m_noSerial(noSerial)
+CSelectPortDlg::CSelectPortDlg(QWidget *parent, bool noSerial)
+    : QDialog(parent), m_pciCardCount(Port().CountPciCards()), m_noSerial(noSerial)
 {
     setObjectName(ControlName(IDD_SELECT_PORT));
     setWindowTitle(LoadString(IDS_SELECT_PORT_TITLE));
@@ -105,31 +127,12 @@ void CSelectPortDlg::showEvent(QShowEvent *event)
 void CSelectPortDlg::OnInitDialog()
 {
     FindControl(this, IDC_SERIAL)->setEnabled(!m_noSerial);
-    int number;
-    switch (ReadPort(ProfileKeys::kPortType, 0)) {
-    case kTypeSerial:
-        SetChecked(IDC_SERIAL);
-        OnSerial();
-        number = std::clamp(ReadPort(ProfileKeys::kPortCom, 1), 1, 4);
-        break;
-    case kTypePci:
-        SetChecked(IDC_PCI_CARD);
-        OnPciCard();
-        number = ReadPort(ProfileKeys::kPortPci, 1);
-        number = m_pciCardCount > 0 ? std::clamp(number, 1, m_pciCardCount) : 1;
-        break;
-    case kTypeGpib:
-        SetChecked(IDC_GPIB);
-        OnGpib();
-        number = std::clamp(ReadPort(ProfileKeys::kPortGpib, 1), 0, 30);
-        break;
-    default:
-        SetChecked(IDC_ISA_CARD);
-        OnIsaCard();
-        number = std::clamp(ReadPort(ProfileKeys::kPortIsa, 0), 0, 7);
-        break;
-    }
-    m_spin->SetPos(number);
+    const ProfileType &stored = OfStoredType(ReadPort(ProfileKeys::kPortType, 0));
+    // Checking the button runs its handler, which sets the number's range.
+    SetChecked(stored.buttonId);
+    const int number = ReadPort(stored.numberKey, stored.defaultNumber);
+    // Without a PCI card to choose, the number stays 1.
+    m_spin->SetPos(m_portType == PortType::None ? 1 : std::clamp(number, m_spin->Lower(), m_spin->Upper()));
 }
 
 void CSelectPortDlg::SetChecked(int id)
@@ -139,24 +142,24 @@ void CSelectPortDlg::SetChecked(int id)
 
 void CSelectPortDlg::OnIsaCard()
 {
-    SelectType(kTypeIsa, 0, 7, 0);
+    SelectType(PortType::Isa, 0, 7, 0);
 }
 
 void CSelectPortDlg::OnSerial()
 {
-    SelectType(kTypeSerial, 1, 4, 1);
+    SelectType(PortType::Com, 1, 4, 1);
 }
 
 void CSelectPortDlg::OnPciCard()
 {
-    if (m_portType == kTypePci)
+    if (m_portType == PortType::Pci)
         return;
     if (m_pciCardCount > 0) {
-        SelectType(kTypePci, 1, m_pciCardCount, 1);
+        SelectType(PortType::Pci, 1, m_pciCardCount, 1);
         return;
     }
     // Nothing to choose: OK then yields no usable port.
-    m_portType = kTypeNone;
+    m_portType = PortType::None;
     ShowNumber(false);
     FindControl<QLabel>(this, IDC_PCI_MESSAGE)
         ->setText(LoadString(m_pciCardCount == 0 ? IDS_NO_PCI_CARDS : IDS_PCI_SCAN_FAILED));
@@ -164,14 +167,14 @@ void CSelectPortDlg::OnPciCard()
 
 void CSelectPortDlg::OnGpib()
 {
-    SelectType(kTypeGpib, 0, 30, 15);
+    SelectType(PortType::Gpib, 0, 30, 15);
 }
 
-void CSelectPortDlg::SelectType(int type, int lower, int upper, int pos)
+void CSelectPortDlg::SelectType(PortType kind, int lower, int upper, int pos)
 {
-    if (m_portType == type)
+    if (m_portType == kind)
         return;
-    m_portType = type;
+    m_portType = kind;
     ShowNumber(true);
     m_spin->SetRange(lower, upper);
     m_spin->SetPos(pos);
@@ -187,18 +190,29 @@ void CSelectPortDlg::ShowNumber(bool visible)
 
 void CSelectPortDlg::accept()
 {
-    if (m_portType != kTypeNone && !m_spin->TakeTypedPos()) {
+    if (m_portType != PortType::None && !m_spin->TakeTypedPos()) {
         MessageBox(this, PromptText(IDS_PORT_NUMBER_RANGE, {QString::number(m_spin->Lower()), QString::number(m_spin->Upper())}),
                    PromptText(), MB_OK | MB_ICONEXCLAMATION);
         FindControl<QLineEdit>(this, IDC_NUMBER)->selectAll();
         FindControl(this, IDC_NUMBER)->setFocus();
         return;
     }
-    WritePort(ProfileKeys::kPortType, m_portType);
     m_portNumber = m_spin->GetPos();
-    if (const char *key = NumberKey(m_portType))
-        WritePort(key, m_portNumber);
+    Remember(Address());
     QDialog::accept();
+}
+
+PortAddress CSelectPortDlg::Address() const
+{
+    return PortAddress(m_portType, m_portNumber);
+}
+
+void CSelectPortDlg::Remember(const PortAddress &address)
+{
+    const ProfileType *row = OfKind(address.Kind());
+    WritePort(ProfileKeys::kPortType, row != nullptr ? row->type : 0);
+    if (row != nullptr)
+        WritePort(row->numberKey, address.Number());
 }
 
 void CSelectPortDlg::done(int result)

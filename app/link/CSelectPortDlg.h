@@ -2,24 +2,28 @@
 // "Select a Port...": where a generator is connected (ISA slot, COM port,
 // PCI card or GPIB address), remembering the last choice in the profile.
 
+#include "PortAddress.h"
 #include "ResourceIds.h"
 
 #include <QDialog>
 
-class CGenerator;
 class CSpinButtonCtrl;
 
 class CSelectPortDlg : public QDialog {
 public:
-    enum PortType { kTypeNone = 0, kTypeIsa = 1, kTypeSerial = 2, kTypePci = 3, kTypeGpib = 4 };
+    CSelectPortDlg(QWidget *parent, bool noSerial);
 
-    CSelectPortDlg(CGenerator *generator, QWidget *parent, bool noSerial);
+    // The port chosen, read by the caller after IDOK; no port when nothing
+    // usable was chosen (no PCI card).
+    PortAddress Address() const;
 
-    // Read by the caller after IDOK.
-    int m_portType = kTypeNone;
+    // Keeps address in the profile as the choice the dialog starts on next.
+    static void Remember(const PortAddress &address);
+
+    // The choice, as Address() gives it.
+    PortType m_portType = PortType::None;
     int m_portNumber = 0;
 
-    CGenerator *m_pGenerator;
     CSpinButtonCtrl *m_spin = nullptr;
     int m_pciCardCount;
     bool m_noSerial;
@@ -37,7 +41,7 @@ private:
     void OnPciCard();
     void OnGpib();
     void ShowNumber(bool visible);
-    void SelectType(int type, int lower, int upper, int pos);
+    void SelectType(PortType kind, int lower, int upper, int pos);
     void SetChecked(int id);
 
     bool m_initialised = false;

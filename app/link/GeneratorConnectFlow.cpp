@@ -45,38 +45,25 @@ bool GeneratorConnectFlow::SearchBaudRate(CProgressDlg* progress)
     return false;
 }
 
-QString GeneratorConnectFlow::PortSpec(int type, int number)
-{
-    switch (type) {
-    case CSelectPortDlg::kTypeIsa: return QStringLiteral("isa%1").arg(number);
-    case CSelectPortDlg::kTypeSerial: return QStringLiteral("com%1").arg(number);
-    case CSelectPortDlg::kTypePci: return QStringLiteral("pci%1").arg(number);
-    case CSelectPortDlg::kTypeGpib:
-        m_link.SetGpibAddress(number, 0);
-        return QStringLiteral("gpib%1:%2").arg(number).arg(0);
-    default: return QString();
-    }
-}
-
 bool GeneratorConnectFlow::OpenPort()
 {
-    CSelectPortDlg dialog(&m_generator, m_owner, false);
+    CSelectPortDlg dialog(m_owner, false);
     if (DoModal(dialog) != IDOK)
         return false;
 
-    const QString spec = PortSpec(dialog.m_portType, dialog.m_portNumber);
-    if (spec.isEmpty())
+    const PortAddress address = dialog.Address();
+    if (address.IsNone())
         return false; // nothing usable was chosen (no PCI card)
 
-    const PortType type = GeneratorLink::PortTypeOfSpec(spec);
+    const PortType type = address.Kind();
     m_triedType = type;
     bool cancelled = false;
-    OpenResult result = OpenUnderProgress(spec, cancelled);
+    OpenResult result = OpenUnderProgress(address, cancelled);
     if (!result.connected && !cancelled) {
-        switch (OfferForcedInit(m_owner, result.error, type, dialog.m_portNumber)) {
+        switch (OfferForcedInit(m_owner, result.error, address)) {
         case StalledCard::NotStalled: break;
         case StalledCard::LeftAlone: m_failureTold = true; return false;
-        case StalledCard::Forced: result = OpenUnderProgress(spec, cancelled); break;
+        case StalledCard::Forced: result = OpenUnderProgress(address, cancelled); break;
         }
     }
     m_failureTold = cancelled;
@@ -90,19 +77,22 @@ bool GeneratorConnectFlow::OpenPort()
     return result.connected;
 }
 
-GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenUnderProgress(const QString& spec, bool& cancelled)
+GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenUnderProgress(const PortAddress& address, bool& cancelled)
 {
     CProgressDlg progress(m_owner, true);
-    const OpenResult result = OpenSpec(spec, &progress);
+    const OpenResult result = OpenSpec(address, &progress);
     cancelled = progress.IsCancelled();
     return result;
 }
 
-GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenSpec(const QString& spec, CProgressDlg* progress)
+GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenSpec(const PortAddress& address, CProgressDlg* progress)
 {
     const CancelEndsLibraryWaits cancel(progress);
+    const QString spec = address.Spec();
     progress->SetStatus(IDC_STATUS1, FormatString(IDS_CONNECTING_ON, {spec}));
     progress->SetStatus(IDC_STATUS2, LoadString(IDS_ATTEMPT_HANDSHAKE));
+    if (address.Kind() == PortType::Gpib)
+        m_link.SetGpibAddress(address.Number(), address.Board());
     m_link.SetPort(Port().Open(spec.toLatin1().constData()));
     if (m_link.GetPort() == 0)
         return {false, false, Port().GetError(), QString()};
@@ -121,46 +111,25 @@ GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenSpec(const QString& s
     return {true, true, MORVANE_OK, portName};
 }
 
-QString GeneratorConnectFlow::SpecOfPort() const
-{
-    const PortId port = m_link.LastPort();
-    const int slot = PortSlotOf(port);
-    switch (PortTypeOf(port)) {
-    case PortType::Isa: return QStringLiteral("isa%1").arg(slot);
-    case PortType::Com: return QStringLiteral("com%1").arg(slot + 1);
-    case PortType::Pci: return QStringLiteral("pci%1").arg(slot + 1);
-    case PortType::Gpib:
-        return QStringLiteral("gpib%1:%2").arg(m_link.GetGpibAddress()).arg(m_link.GetGpibBoard());
-    default: return QString();
-    }
-}
-
-int GeneratorConnectFlow::CardNumberOfPort() const
-{
-    const PortId port = m_link.LastPort();
-    // PCI cards count from 1 where the port dialog shows them.
-    return PortSlotOf(port) + (PortTypeOf(port) == PortType::Pci ? 1 : 0);
-}
-
 bool GeneratorConnectFlow::Reopen(CProgressDlg* progress, QString& failure)
 {
-    const QString spec = SpecOfPort();
-    if (spec.isEmpty())
+    const PortAddress address = m_link.LastAddress();
+    if (address.IsNone())
         return false;
     // A replugged adapter is a new device: the old handle never answers again.
     m_link.Close();
-    const PortType type = GeneratorLink::PortTypeOfSpec(spec);
+    const PortType type = address.Kind();
     // Under the caller's progress, else under one of our own that is gone
     // before a box asks anything.
     const auto open = [&] {
         if (progress != nullptr)
-            return OpenSpec(spec, progress);
+            return OpenSpec(address, progress);
         CProgressDlg own(m_owner, false);
-        return OpenSpec(spec, &own);
+        return OpenSpec(address, &own);
     };
     OpenResult result = open();
     if (!result.connected) {
-        switch (OfferForcedInit(m_owner, result.error, type, CardNumberOfPort())) {
+        switch (OfferForcedInit(m_owner, result.error, address)) {
         case StalledCard::NotStalled:
             failure = GeneratorLink::LibraryErrorText(result.error, type);
             break;
@@ -194,9 +163,9 @@ BaudChange GeneratorConnectFlow::ChangeBaudRate(int rate)
     // Closing at once can drop the line before the generator has read it;
     // its prompt (still at the old rate) says it took the new rate.
     m_link.SkipToPrompt(kEchoSeconds);
-    const int comNumber = PortSlotOf(m_link.GetPort()) + 1;
+    const QString spec = m_link.Address().Spec();
     m_link.Close();
-    m_link.SetPort(Port().Open(QStringLiteral("com%1").arg(comNumber).toLatin1().constData()));
+    m_link.SetPort(Port().Open(spec.toLatin1().constData()));
     if (m_link.GetPort() == 0) {
         ShowConnectError(nullptr, GeneratorLink::LibraryErrorText(Port().GetError()));
         return BaudChange::LinkLost;

@@ -43,15 +43,9 @@ private:
         int error;      // the library's error when not connected
         QString portName; // as a row shows it, once the library gave a port
     };
-    OpenResult OpenSpec(const QString& spec, CProgressDlg* progress);
+    OpenResult OpenSpec(const PortAddress& address, CProgressDlg* progress);
     // OpenSpec under a progress dialog of its own with a Cancel.
-    OpenResult OpenUnderProgress(const QString& spec, bool& cancelled);
-    // The card number of the port last open, as the port dialog counts it.
-    int CardNumberOfPort() const;
-    // The library's spec of the port that is open.
-    QString SpecOfPort() const;
-    // The library's spec of a port dialog choice; empty when none is usable.
-    QString PortSpec(int type, int number);
+    OpenResult OpenUnderProgress(const PortAddress& address, bool& cancelled);
     bool SearchBaudRate(CProgressDlg* progress);
     static void ShowConnectError(QWidget* parent, const PromptText& text);
 

@@ -116,19 +116,6 @@ void GeneratorLink::SetGpibAddress(int address, int board)
     m_gpibBoard = board;
 }
 
-QString GeneratorLink::GetPortName() const
-{
-    const int slot = PortSlotOf(m_port);
-    switch (Type()) {
-    case PortType::Isa: return FormatString(IDS_PORT_NAME_ISA, {QString::number(slot)});
-    case PortType::Com: return FormatString(IDS_PORT_NAME_COM, {QString::number(slot + 1)});
-    case PortType::Pci: return FormatString(IDS_PORT_NAME_PCI, {QString::number(slot + 1)});
-    case PortType::Gpib:
-        return FormatString(IDS_PORT_NAME_GPIB, {QString::number(m_gpibAddress), QString::number(m_gpibBoard)});
-    default: return LoadString(IDS_PORT_NAME_NONE);
-    }
-}
-
 int GeneratorLink::GetBaudRate() const
 {
     const Call call(*this);
@@ -168,20 +155,6 @@ QString GeneratorLink::WordLibraryError(int code, const QString& libraryText, Po
     case MORVANE_E_BUFFER_FULL: return LoadString(IDS_PORT_ERROR_10008);
     default: return FormatString(IDS_PORT_ERROR_UNKNOWN, {QString::number(code)});
     }
-}
-
-PortType GeneratorLink::PortTypeOfSpec(const QString& spec)
-{
-    const QString s = spec.trimmed().toLower();
-    if (s.startsWith(QLatin1String("isa")))
-        return PortType::Isa;
-    if (s.startsWith(QLatin1String("pci")))
-        return PortType::Pci;
-    if (s.startsWith(QLatin1String("com")))
-        return PortType::Com;
-    if (s.startsWith(QLatin1String("gpib")))
-        return PortType::Gpib;
-    return PortType::None;
 }
 
 // --- Send path ---------------------------------------------------------------

@@ -6,6 +6,7 @@
 // a tool or a test can drive a generator through it alone.
 
 #include "CommandLine.h"
+#include "PortAddress.h"
 #include "PortType.h"
 #include "RgbTriple.h"
 
@@ -63,19 +64,21 @@ public:
     PortType Type() const { return PortTypeOf(m_port); }
     bool IsSerial() const { return Type() == PortType::Com; }
     bool IsGpib() const { return Type() == PortType::Gpib; }
+    // The bus address and board a GPIB port is opened at: its id does not
+    // hold them.
     void SetGpibAddress(int address, int board);
-    int GetGpibAddress() const { return m_gpibAddress; }
-    int GetGpibBoard() const { return m_gpibBoard; }
+    // Where the open port is; no port when none is open.
+    PortAddress Address() const { return PortAddress::OfPort(m_port, m_gpibAddress, m_gpibBoard); }
+    // Where the port open last is, also after it was closed.
+    PortAddress LastAddress() const { return PortAddress::OfPort(m_lastPort, m_gpibAddress, m_gpibBoard); }
     // "Isa-0", "Com-1", "Pci-1", "Gpib-5:0" or "No Port".
-    QString GetPortName() const;
+    QString GetPortName() const { return Address().Name(); }
     int GetBaudRate() const;
     void FlushPort();
     // The library's text of an error code.
     // The library's text of code, worded by the program where the library
     // leaves it blank or names another port type than type's.
     static QString LibraryErrorText(int code, PortType type = PortType::None);
-    // The port type a port spec ("isa0", "com1", "gpib5:0") names.
-    static PortType PortTypeOfSpec(const QString& spec);
     // The same wording over a text the library gave for code.
     static QString WordLibraryError(int code, const QString& libraryText, PortType type);
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+// The access a test installed in place of the kernel driver's. A global:
+// the program has one kernel driver.
 KernelDriverAccess* g_installedKernelDriver = nullptr;
 
 std::unique_ptr<driver::DriverClient> ConnectToDriver()

@@ -47,7 +47,9 @@ int32_t PortBackend::PutBlock(PortId id, const uint8_t* data, int32_t length)
 
 namespace {
 
-PortBackend* g_installed = nullptr;
+// The backend a test installed in place of the library. A global: the
+// program has one port library.
+PortBackend* g_installedPortBackend = nullptr;
 
 class LibraryBackend final : public PortBackend
 {
@@ -60,17 +62,17 @@ protected:
 PortBackend& InstalledPort()
 {
     static LibraryBackend library;
-    return g_installed != nullptr ? *g_installed : library;
+    return g_installedPortBackend != nullptr ? *g_installedPortBackend : library;
 }
 
 bool LibraryPortInUse()
 {
-    return g_installed == nullptr;
+    return g_installedPortBackend == nullptr;
 }
 
 PortBackend* InstallPortBackend(PortBackend* backend)
 {
-    PortBackend* previous = g_installed;
-    g_installed = backend;
+    PortBackend* previous = g_installedPortBackend;
+    g_installedPortBackend = backend;
     return previous;
 }

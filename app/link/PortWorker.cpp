@@ -153,6 +153,8 @@ public:
     }
 };
 
+// How deep the GUI thread waits for the port thread. A global: the program
+// has one GUI thread, and its input filter stays while any wait is open.
 int g_waitDepth = 0;
 constexpr int kIdleRetryMs = 20;
 constexpr std::chrono::microseconds kQuickCall(1500);

@@ -3,7 +3,7 @@
 // forced to re-initialize. Every way of opening a card (Connect, Reconnect,
 // a tool's direct connect) says so in one box and offers Forced Init there.
 
-#include "PortType.h"
+#include "PortAddress.h"
 
 class QWidget;
 
@@ -13,6 +13,5 @@ enum class StalledCard {
     Forced,     // the card was forced to re-initialize: open it again
 };
 
-// error is the failed open's library error, number the card as the port
-// dialog counts it (ISA slot 0-7, PCI card from 1).
-StalledCard OfferForcedInit(QWidget* owner, int error, PortType type, int number);
+// error is the failed open's library error, card the port that was opened.
+StalledCard OfferForcedInit(QWidget* owner, int error, const PortAddress& card);

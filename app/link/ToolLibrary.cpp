@@ -15,6 +15,8 @@ constexpr bool kBindsDirectCalls = false;
 template <>
 constexpr bool kBindsDirectCalls<&::XR_PortPrepareRemoteCall> = true;
 
+// The front a test installed in place of the library's. A global: the
+// program has one port library and one direct-call binding.
 ToolLibrary* g_installedToolLibrary = nullptr;
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QDrag>
 
+// A global: the program has one drag loop.
 DragHook g_dragHook;
 
 Qt::DropAction RunDrag(QDrag *drag, Qt::DropActions actions)

@@ -15,6 +15,8 @@ std::unordered_map<LPARAM, Handled *> &LiveObjects()
     return objects;
 }
 
+// The handle given last. A global: handles come from one sequence, so that
+// no two objects of the program's run ever share one.
 LPARAM g_lastHandle = 0;
 
 } // namespace

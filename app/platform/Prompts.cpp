@@ -28,7 +28,9 @@ public:
     std::unique_ptr<QPrinter> Print(const PrintRequest &request) override;
 };
 
-Prompter *g_installed = nullptr;
+// The prompter a test installed in place of the Qt dialogs. A global: the
+// program has one prompt service, which every box goes through.
+Prompter *g_installedPrompter = nullptr;
 
 QMessageBox::StandardButton QtButton(int id)
 {
@@ -187,12 +189,12 @@ QString PromptText::Resolve() const
 Prompter &CurrentPrompter()
 {
     static QtPrompter qtPrompter;
-    return g_installed ? *g_installed : qtPrompter;
+    return g_installedPrompter ? *g_installedPrompter : qtPrompter;
 }
 
 void InstallPrompter(Prompter *p)
 {
-    g_installed = p;
+    g_installedPrompter = p;
 }
 
 QString QtFileFilter(const QString &filter)

@@ -2,6 +2,8 @@
 
 namespace {
 
+// The user action under way and how deep it nests. Globals: the program
+// has one user and one GUI thread, so one action at a time.
 int g_actionDepth = 0;
 quint64 g_actionNumber = 0;
 

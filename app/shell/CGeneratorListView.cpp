@@ -25,8 +25,8 @@
 #include <memory>
 #include <utility>
 
-std::function<int32_t(uint32_t, int32_t)> CGeneratorListView::s_forceInit = [](uint32_t type, int32_t number) {
-    return CGenerator::ForceInit(PortType(type), number);
+std::function<int32_t(const PortAddress &)> CGeneratorListView::s_forceInit = [](const PortAddress &card) {
+    return CGenerator::ForceInit(card);
 };
 
 namespace {
@@ -407,61 +407,52 @@ void CGeneratorListView::ForceInit()
 {
     if (!MayRun())
         return;
-    uint32_t type = 0;
-    int number = 0;
+    PortAddress card;
     QString port;
     {
         Operation operation(*this);
-        if (!AskForceInit(type, number, port))
+        if (!AskForceInit(card, port))
             return;
     }
     // The library refuses a card the program holds open: its generator goes
     // first, as a removal without a question takes it, whatever the result.
-    if (CGeneratorView *view = ViewOnCard(type, number)) {
+    if (CGeneratorView *view = ViewOnCard(card)) {
         if (!MayRun(view))
             return;
         RemoveNow(view);
     }
     // The box lets messages through; a removal waits for it.
     Operation operation(*this);
-    if (s_forceInit(type, number) == 0)
+    if (s_forceInit(card) == 0)
         MessageBox(this, PromptText(IDS_NOT_DETECTED, {port}), PromptText(IDS_NOT_DETECTED_CAPTION),
                    MB_OK | MB_ICONWARNING);
     else
         MessageBox(this, PromptText(IDS_FORCED, {port}), PromptText(IDS_FORCED_CAPTION), MB_OK | MB_ICONINFORMATION);
 }
 
-bool CGeneratorListView::AskForceInit(uint32_t &type, int &number, QString &port)
+bool CGeneratorListView::AskForceInit(PortAddress &card, QString &port)
 {
-    CGenerator temporary(this);
-    CSelectPortDlg dialog(&temporary, this, true);
+    CSelectPortDlg dialog(this, true);
     if (DoModal(dialog) != IDOK)
         return false;
-    number = dialog.m_portNumber;
-    if (dialog.m_portType == CSelectPortDlg::kTypeIsa) {
-        type = uint32_t(PortType::Isa);
-        port = FormatString(IDS_FORCE_PORT_ISA, {QString::number(number)});
-    } else if (dialog.m_portType == CSelectPortDlg::kTypePci) {
-        type = uint32_t(PortType::Pci);
-        port = FormatString(IDS_FORCE_PORT_PCI, {QString::number(number)});
-    } else {
+    card = dialog.Address();
+    if (card.Kind() == PortType::Isa)
+        port = FormatString(IDS_FORCE_PORT_ISA, {QString::number(card.Number())});
+    else if (card.Kind() == PortType::Pci)
+        port = FormatString(IDS_FORCE_PORT_PCI, {QString::number(card.Number())});
+    else
         return false;
-    }
     return MessageBox(this, PromptText(IDS_FORCE_SURE, {port}), PromptText(IDS_FORCE_CAPTION),
                       MB_YESNO | MB_ICONQUESTION) == IDYES
         && MessageBox(this, PromptText(IDS_FORCE_ERASES), PromptText(IDS_FORCE_CAPTION),
                       MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-CGeneratorView *CGeneratorListView::ViewOnCard(uint32_t type, int number) const
+CGeneratorView *CGeneratorListView::ViewOnCard(const PortAddress &card) const
 {
     for (int row = 0; row < GetRowCount(); ++row) {
         CGeneratorView *view = GetRowView(row);
-        const PortId port = view->GetGenerator()->GetPort();
-        const int slot = PortSlotOf(port);
-        // PCI slots count from 0, the dialog's card numbers from 1.
-        const int card = PortType(type) == PortType::Pci ? slot + 1 : slot;
-        if (PortTypeOf(port) == PortType(type) && card == number)
+        if (view->GetGenerator()->GetPortAddress() == card)
             return view;
     }
     return nullptr;

@@ -5,6 +5,7 @@
 // disconnecting and the commands on the selected generators start here.
 
 #include "GeneratorViewRegistry.h"
+#include "PortAddress.h"
 #include "ResourceIds.h"
 
 #include <QList>
@@ -96,7 +97,7 @@ public:
 
     // The library's forced initialisation; tests replace it. Returns
     // non-zero when a generator was found on the port.
-    static std::function<int32_t(uint32_t type, int32_t number)> s_forceInit;
+    static std::function<int32_t(const PortAddress &card)> s_forceInit;
 
     QTreeWidget *List() const { return m_list; }
 
@@ -104,7 +105,7 @@ private:
     bool CheckFirmwareVersion(CGenerator &generator);
     int SavedBaudRate() const;
     // The port dialog and the two questions; false when the user stopped.
-    bool AskForceInit(uint32_t &type, int &number, QString &port);
+    bool AskForceInit(PortAddress &card, QString &port);
     void AddConnectedRow(CGeneratorView *view);
     // The row's mark and tooltip follow its generator's link; a regained
     // link refreshes the row from the reconnect once the generator is free.
@@ -115,8 +116,8 @@ private:
     // Refuses a command that would run into a running operation or a tool's transfer.
     bool MayRun(const CGeneratorView *view = nullptr) const;
     QList<CGeneratorView *> SelectedViews() const;
-    // The view of the generator on an ISA slot or a PCI card (from 1), or nullptr.
-    CGeneratorView *ViewOnCard(uint32_t type, int number) const;
+    // The view of the generator on that card, or nullptr.
+    CGeneratorView *ViewOnCard(const PortAddress &card) const;
 
     QTreeWidget *m_list;
     ShellWindow *m_mainWindow = nullptr;

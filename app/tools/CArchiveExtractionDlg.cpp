@@ -1,9 +1,12 @@
 #include "CArchiveExtractionDlg.h"
 
+#include "ArchiveImages.h"
+
 #include "CGenerator.h"
 #include "CGeneratorView.h"
 #include "CProgressDlg.h"
 #include "GeneratorViewHost.h"
+#include "ListColumns.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
 #include "Prompts.h"
@@ -41,6 +44,7 @@ CArchiveExtractionDlg::CArchiveExtractionDlg(CMainWindow* owner)
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("tree%1").arg(IDC_EXTRACT_TREE));
     m_tree->setHeaderHidden(true);
+    FitColumnToText(m_tree, 0);
     m_archive = new QPushButton(LoadString(IDS_EXTRACTION_ARCHIVE), this);
     m_archive->setObjectName(QStringLiteral("button%1").arg(IDC_EXTRACT_ARCHIVE));
     m_close = new QPushButton(LoadString(IDS_EXTRACTION_CLOSE), this);
@@ -55,7 +59,10 @@ CArchiveExtractionDlg::CArchiveExtractionDlg(CMainWindow* owner)
     m_archive->setEnabled(false);
     QObject::connect(m_archive, &QPushButton::clicked, this, [this] { OnArchive(); });
     QObject::connect(m_close, &QPushButton::clicked, this, [this] { hide(); });
-    QObject::connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) { OnClick(row); });
+    // A box changes by a click on it or by Space on its row; a click
+    // elsewhere on a row only selects it, so a double click changes no box.
+    QObject::connect(m_tree, &QTreeWidget::itemChanged, this,
+                     [this](QTreeWidgetItem* row, int) { OnCheckChanged(row); });
     QObject::connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
                      [this](QTreeWidgetItem* row) { OnDoubleClick(row); });
 }
@@ -80,6 +87,7 @@ QTreeWidgetItem* CArchiveExtractionDlg::AddRow(QTreeWidgetItem* parent, const QS
     auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
     row->setText(0, text);
     row->setData(0, kExtractPictureRole, picture);
+    row->setIcon(0, ArchiveImageList().value(picture));
     return row;
 }
 
@@ -106,6 +114,8 @@ void CArchiveExtractionDlg::AddGenerator(CGeneratorView* view)
     CGenerator* generator = view ? view->GetGenerator() : nullptr;
     if (!generator)
         return;
+    // The boxes start as the record's defaults; the record follows them from here on.
+    const QSignalBlocker quiet(m_tree);
     auto item = std::make_unique<ExtractItem>();
     item->view = view;
     item->folder = GetProfileString(QLatin1String(ProfileKeys::kFolders), QLatin1String(ProfileKeys::kExtract));
@@ -135,6 +145,9 @@ void CArchiveExtractionDlg::AddGenerator(CGeneratorView* view)
     } else if (type == PortType::Gpib || type == PortType::Pci) {
         item->locked = true;
         AddRow(root, FormatString(IDS_EXTRACTION_NO_PORT_TYPE, {generator->GetPortName()}), kUnknownRow);
+    }
+    if (item->locked) {
+        root->setFlags(root->flags() & ~Qt::ItemIsUserCheckable);
     } else {
         QTreeWidgetItem* destination = AddRow(root, LoadString(IDS_EXTRACTION_DESTINATION), kInfoRow);
         QFont bold = destination->font(0);
@@ -195,30 +208,45 @@ void CArchiveExtractionDlg::UpdateArchive()
 
 void CArchiveExtractionDlg::OnClick(QTreeWidgetItem* row)
 {
-    ExtractItem* item = ItemOf(row);
-    if (!item || m_operating)
+    if (!row || m_operating || !(row->flags() & Qt::ItemIsUserCheckable) || !ItemOf(row))
         return;
-    if (row == item->root) {
-        item->selected = !item->selected && !item->locked;
-        row->setCheckState(0, item->selected ? Qt::Checked : Qt::Unchecked);
-        UpdateArchive();
-        return;
-    }
-    bool* field = nullptr;
+    row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+bool* CArchiveExtractionDlg::FieldOf(ExtractItem& item, const QTreeWidgetItem* row)
+{
     switch (PictureOf(row)) {
-    case kFormatRow: field = &item->formats; break;
-    case kImageRow: field = &item->images; break;
-    case kSequenceRow: field = &item->sequences; break;
-    case kKnobRow: field = &item->knobs; break;
-    case kFontRow: field = &item->fonts; break;
-    case kLutRow: field = &item->luts; break;
-    case kBitmapRow: field = &item->bitmaps; break;
-    case kAliasRow: field = &item->aliases; break;
-    case kFirmwareRow: field = &item->firmware; break;
-    default: return;
+    case kFormatRow: return &item.formats;
+    case kImageRow: return &item.images;
+    case kSequenceRow: return &item.sequences;
+    case kKnobRow: return &item.knobs;
+    case kFontRow: return &item.fonts;
+    case kLutRow: return &item.luts;
+    case kBitmapRow: return &item.bitmaps;
+    case kAliasRow: return &item.aliases;
+    case kFirmwareRow: return &item.firmware;
+    default: return nullptr;
     }
-    *field = !*field;
-    row->setCheckState(0, *field ? Qt::Checked : Qt::Unchecked);
+}
+
+// Every way a box changes ends here: the record takes the box's state, and
+// a locked generator's box goes back to not selected.
+void CArchiveExtractionDlg::OnCheckChanged(QTreeWidgetItem* row)
+{
+    ExtractItem* item = ItemOf(row);
+    if (!item || !row->data(0, Qt::CheckStateRole).isValid())
+        return;
+    const bool checked = row->checkState(0) == Qt::Checked;
+    if (row == item->root) {
+        item->selected = checked && !item->locked;
+        if (item->selected != checked) {
+            const QSignalBlocker quiet(m_tree);
+            row->setCheckState(0, Qt::Unchecked);
+        }
+        UpdateArchive();
+    } else if (bool* field = FieldOf(*item, row)) {
+        *field = checked;
+    }
 }
 
 void CArchiveExtractionDlg::OnDoubleClick(QTreeWidgetItem* row)

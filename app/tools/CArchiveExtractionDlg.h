@@ -80,8 +80,10 @@ public:
     // One generator's files into its folder; false when they did not all come.
     bool Extract(ExtractItem& item, CProgressDlg& progress);
 
-    // A click and a double click on a row, as the tree's signals give them.
+    // A click on a row's check box: flips it, as the mouse on the box and
+    // Space on the row do; the record follows (OnCheckChanged).
     void OnClick(QTreeWidgetItem* row);
+    // A double click on a row: the folder choice and the "all" files.
     void OnDoubleClick(QTreeWidgetItem* row);
 
     QTreeWidget* Tree() const { return m_tree; }
@@ -91,6 +93,8 @@ public:
 
 private:
     ExtractItem* ItemOf(QTreeWidgetItem* row) const;
+    static bool* FieldOf(ExtractItem& item, const QTreeWidgetItem* row);
+    void OnCheckChanged(QTreeWidgetItem* row);
     QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const QString& text, int picture);
     QTreeWidgetItem* AddCheckRow(QTreeWidgetItem* parent, unsigned textId, int picture, bool checked);
     void UpdateArchive();

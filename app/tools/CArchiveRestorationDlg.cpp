@@ -1,14 +1,18 @@
 #include "CArchiveRestorationDlg.h"
 
+#include "ArchiveImages.h"
+
 #include "CGenerator.h"
 #include "CGeneratorView.h"
 #include "CProgressDlg.h"
 #include "ConvertFolder.h"
 #include "GeneratorViewHost.h"
+#include "ListColumns.h"
 #include "MemoryFiles.h"
 #include "MessageTarget.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
+#include "StatePictureIcon.h"
 #include "StringTable.h"
 
 #include <QDir>
@@ -18,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -73,8 +76,9 @@ CArchiveRestorationDlg::CArchiveRestorationDlg(CMainWindow* owner)
     m_generators->setRootIsDecorated(false);
     m_generators->setSelectionMode(QAbstractItemView::MultiSelection);
     m_generators->setHeaderLabels({LoadString(IDS_RESTORATION_GENERATOR), LoadString(IDS_RESTORATION_FIRMWARE)});
-    m_generators->setColumnWidth(0, kRestorationColumnWidth);
     m_generators->setColumnWidth(1, kRestorationColumnWidth);
+    FitColumnToText(m_generators, 0);
+    m_generators->setIconSize(QSize(32, 16));
     m_destinationEdit = new QLineEdit(this);
     named(m_destinationEdit, IDC_RESTORE_DEST_FOLDER);
     m_destinationBrowse = new QPushButton(LoadString(IDS_RESTORATION_BROWSE), this);
@@ -86,21 +90,33 @@ CArchiveRestorationDlg::CArchiveRestorationDlg(CMainWindow* owner)
     m_restore = new QPushButton(LoadString(IDS_RESTORATION_RESTORE), this);
     named(m_restore, IDC_RESTORE_RESTORE);
     m_close = new QPushButton(LoadString(IDS_RESTORATION_CLOSE), this);
-    m_log = new QListWidget(this);
+    m_log = new QTreeWidget(this);
     named(m_log, IDC_RESTORE_LOG);
-    m_log->setStyleSheet(QStringLiteral("QListWidget { background: black; color: white; }"));
-    m_log->setToolTip(LoadString(IDS_RESTORATION_MESSAGE));
-    m_log->addItem(LoadString(IDS_RESTORATION_OK));
+    m_log->setRootIsDecorated(false);
+    m_log->setHeaderLabels({LoadString(IDS_RESTORATION_MESSAGE)});
+    m_log->header()->setStretchLastSection(false);
+    m_log->setColumnWidth(0, kRestorationLogWidth);
+    m_log->setStyleSheet(QStringLiteral("QTreeWidget { background: black; color: white; }"));
     m_log->setMinimumWidth(kRestorationColumnWidth);
-    (void)kRestorationLogWidth;
+    AddLog(LoadString(IDS_RESTORATION_OK));
 
+    // Each field and list under its name.
     auto* grid = new QGridLayout;
-    grid->addWidget(m_dataFolderEdit, 0, 0);
-    grid->addWidget(m_dataBrowse, 0, 1);
-    grid->addWidget(m_tree, 1, 0, 1, 2);
-    grid->addWidget(m_generators, 2, 0, 1, 2);
-    grid->addWidget(m_destinationEdit, 3, 0);
-    grid->addWidget(m_destinationBrowse, 3, 1);
+    const auto label = [this, grid](unsigned textId, QWidget* control, int row) {
+        auto* name = new QLabel(LoadString(textId), this);
+        name->setBuddy(control);
+        grid->addWidget(name, row, 0, 1, 2);
+    };
+    label(IDS_RESTORATION_DATA_LOCATION, m_dataFolderEdit, 0);
+    grid->addWidget(m_dataFolderEdit, 1, 0);
+    grid->addWidget(m_dataBrowse, 1, 1);
+    label(IDS_RESTORATION_DATA_SELECTION, m_tree, 2);
+    grid->addWidget(m_tree, 3, 0, 1, 2);
+    label(IDS_RESTORATION_GENERATOR_SELECTION, m_generators, 4);
+    grid->addWidget(m_generators, 5, 0, 1, 2);
+    label(IDS_RESTORATION_CONVERT_DESTINATION, m_destinationEdit, 6);
+    grid->addWidget(m_destinationEdit, 7, 0);
+    grid->addWidget(m_destinationBrowse, 7, 1);
     auto* convertRow = new QHBoxLayout;
     convertRow->addWidget(new QLabel(LoadString(IDS_RESTORATION_CONVERT_TO), this));
     convertRow->addWidget(m_convertTo);
@@ -150,8 +166,23 @@ void CArchiveRestorationDlg::showEvent(QShowEvent* event)
 
 void CArchiveRestorationDlg::AddLog(const QString& line)
 {
-    m_log->addItem(line);
+    new QTreeWidgetItem(m_log, {line});
     m_log->scrollToBottom();
+}
+
+QStringList CArchiveRestorationDlg::LogLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < m_log->topLevelItemCount(); ++i)
+        lines << m_log->topLevelItem(i)->text(0);
+    return lines;
+}
+
+// A port that carries no memory files: no data can go to its generator.
+bool CArchiveRestorationDlg::TakesMemoryFiles(const CGenerator& generator)
+{
+    const PortType type = generator.GetPortType();
+    return type == PortType::Isa || type == PortType::Com;
 }
 
 CGeneratorView* CArchiveRestorationDlg::ViewOf(const QTreeWidgetItem* row) const
@@ -173,6 +204,12 @@ void CArchiveRestorationDlg::AddGenerator(CGeneratorView* view)
     row->setText(1, firmware);
     row->setData(0, kRestorationViewRole, qlonglong(ToLParam(view)));
     AddLog(FormatString(IDS_RESTORATION_ADDED, {row->text(0)}));
+    // Whatever the data, a generator on such a port never takes it: say so once.
+    if (!TakesMemoryFiles(*generator)) {
+        const QString reason = FormatString(IDS_RESTORATION_NO_PORT_LOG, {row->text(0)});
+        AddLog(reason);
+        row->setToolTip(0, reason.trimmed());
+    }
     UpdateGenerators();
     UpdateButtons();
 }
@@ -233,8 +270,10 @@ bool CArchiveRestorationDlg::IsCompatible(double firmware) const
     return std::fabs(firmware - m_revision) < kRestorationSameFirmware;
 }
 
-// Each row says whether its generator may take the data; one that may not
-// is deselected. A port that carries no memory files never may.
+// Each row says whether its generator may take the data, by its state
+// picture (a list row's state n shows picture n - 1: a tick or a cross)
+// beside the picture of its port; one that may not is deselected. A
+// port that carries no memory files never may.
 void CArchiveRestorationDlg::UpdateGenerators()
 {
     const QSignalBlocker quiet(m_generators);
@@ -242,12 +281,13 @@ void CArchiveRestorationDlg::UpdateGenerators()
         QTreeWidgetItem* row = m_generators->topLevelItem(i);
         CGeneratorView* view = ViewOf(row);
         CGenerator* generator = view ? view->GetGenerator() : nullptr;
+        const bool compatible
+            = generator && TakesMemoryFiles(*generator) && IsCompatible(generator->GetFirmwareVersion());
+        const int state = compatible ? kRestorationCompatible : kRestorationIncompatible;
         const PortType type = generator ? generator->GetPortType() : PortType::None;
-        const bool port = type == PortType::Isa || type == PortType::Com;
-        const bool compatible = generator && port && IsCompatible(generator->GetFirmwareVersion());
-        if (m_loaded && generator && !port && row->data(0, kRestorationStateRole).toInt() != kRestorationIncompatible)
-            AddLog(FormatString(IDS_RESTORATION_NO_PORT_LOG, {row->text(0)}));
-        row->setData(0, kRestorationStateRole, compatible ? kRestorationCompatible : kRestorationIncompatible);
+        const int picture = type == PortType::Isa || type == PortType::Pci ? kArchiveCardGenerator : kArchiveComGenerator;
+        row->setData(0, kRestorationStateRole, state);
+        row->setIcon(0, StatePictureIcon(ArchiveImageList(), state - 1, picture));
         row->setForeground(0, compatible ? palette().text() : palette().placeholderText());
         if (!compatible)
             row->setSelected(false);

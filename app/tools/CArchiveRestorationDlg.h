@@ -13,7 +13,6 @@
 class CGenerator;
 class CProgressDlg;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -41,7 +40,8 @@ public:
 
     QTreeWidget* Tree() const { return m_tree; }
     QTreeWidget* Generators() const { return m_generators; }
-    QListWidget* Log() const { return m_log; }
+    QTreeWidget* Log() const { return m_log; }
+    QStringList LogLines() const;
     QPushButton* RestoreButton() const { return m_restore; }
     QPushButton* ConvertButton() const { return m_convert; }
     bool IsR40() const { return m_r40; }
@@ -51,6 +51,7 @@ public:
 
 private:
     void AddLog(const QString& line);
+    static bool TakesMemoryFiles(const CGenerator& generator);
     void ScanFile(QTreeWidgetItem* row, const QString& path);
     QStringList CheckedFiles() const;
     CGeneratorView* ViewOf(const QTreeWidgetItem* row) const;
@@ -69,7 +70,7 @@ private:
     QLineEdit* m_convertTo = nullptr;
     QTreeWidget* m_tree = nullptr;
     QTreeWidget* m_generators = nullptr;
-    QListWidget* m_log = nullptr;
+    QTreeWidget* m_log = nullptr;
     QPushButton* m_dataBrowse = nullptr;
     QPushButton* m_destinationBrowse = nullptr;
     QPushButton* m_convert = nullptr;

@@ -28,23 +28,15 @@ constexpr double kRestoreSettleSeconds = 2.0;
 
 } // namespace
 
-// A revision-7 file must still add up, every object too, as when scanned.
+// A revision-7 file must still hold by the scan's own judgement.
 bool CArchiveRestorationDlg::SumsStillHold(const QStringList& names)
 {
     if (m_r40)
         return true;
     for (const QString& name : names) {
         QByteArray bytes;
-        bool holds = ReadWholeFile(m_dataFolder + name, bytes) == FileRead::Read;
-        if (holds) {
-            MemoryFileReader reader(bytes);
-            holds = reader.ReadHeader() && reader.ChecksumHolds();
-            MemoryObject object;
-            MemoryFileReader::Next next = MemoryFileReader::Next::End;
-            while (holds && (next = reader.NextObject(object)) == MemoryFileReader::Next::Object)
-                holds = object.checksumHolds;
-            holds = holds && next != MemoryFileReader::Next::Malformed;
-        }
+        const bool holds = ReadWholeFile(m_dataFolder + name, bytes) == FileRead::Read
+                           && MemoryFileReader(bytes).Judge() == MemoryFileReader::Verdict::Sound;
         if (!holds) {
             MessageBox(this, PromptText(IDS_RESTORATION_CHANGED, {name}), PromptText(IDS_RESTORATION_ERROR),
                        MB_OK | MB_ICONSTOP);

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -147,8 +146,9 @@ void CArchiveRestorationDlg::ScanFile(QTreeWidgetItem* row, const QString& path)
         return;
     }
     MemoryFileReader reader(bytes);
-    const bool header = reader.ReadHeader();
-    if (!header || !reader.ChecksumHolds()) {
+    std::vector<MemoryObject> objects;
+    const MemoryFileReader::Verdict verdict = reader.Judge(&objects);
+    if (verdict == MemoryFileReader::Verdict::BadHeader || verdict == MemoryFileReader::Verdict::BadSum) {
         qDeleteAll(row->takeChildren());
         ScanChild(row, LoadString(IDS_RESTORATION_CORRUPTED));
         row->setData(0, kScanRole, true);
@@ -169,13 +169,7 @@ void CArchiveRestorationDlg::ScanFile(QTreeWidgetItem* row, const QString& path)
         return;
     }
     QTreeWidgetItem* count = ScanChild(row, FormatString(IDS_RESTORATION_OBJECT_COUNT, {QString::number(head.count)}));
-    MemoryObject object;
-    while (reader.NextObject(object) == MemoryFileReader::Next::Object) {
-        if (!object.checksumHolds) {
-            ScanChild(count, LoadString(IDS_RESTORATION_CORRUPTED));
-            row->setData(0, kScanRole, true);
-            return;
-        }
+    for (const MemoryObject& object : objects) {
         QTreeWidgetItem* named = ScanChild(count, QString::fromLatin1(object.header.Name()));
         const QByteArray& body = object.body;
         if (head.type == uint32_t(MemoryObjectType::Formats)) {
@@ -197,5 +191,10 @@ void CArchiveRestorationDlg::ScanFile(QTreeWidgetItem* row, const QString& path)
                 ScanChild(named, QString::fromLatin1(name.left(qsizetype(qstrnlen(name.constData(), 8)))));
             }
         }
+    }
+    // An object whose sum fails, or one that does not fit, ends the listing.
+    if (verdict == MemoryFileReader::Verdict::BadObject) {
+        ScanChild(count, LoadString(IDS_RESTORATION_CORRUPTED));
+        row->setData(0, kScanRole, true);
     }
 }

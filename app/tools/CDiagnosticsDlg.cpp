@@ -3,7 +3,7 @@
 #include "CGenerator.h"
 #include "CGeneratorView.h"
 #include "CanvasTreeRows.h"
-#include "DiagnosticsHooks.h"
+#include "DemonstrationRun.h"
 #include "DiagnosticsImages.h"
 #include "DiagnosticsTimer.h"
 #include "DialogControls.h"
@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -38,16 +39,17 @@ constexpr int kMaxHexDigits = 8;
 constexpr uint32_t kEndianCode = 0x11;
 constexpr uint32_t kSramCode = 0x22;
 
+// The methods the windows list, where a test has installed its own. A
+// global: the program has one method table.
 std::span<const DemonstrationRow> g_installedMethods;
 
-// Every live window, for the program-wide run rule; the one running, as the
-// rule's owner. Globals: the program has one direct-call binding.
+// Every live window, for the program-wide run rule: the program has one
+// direct-call binding, so one window at a time runs.
 QList<CDiagnosticsDlg *> &Windows()
 {
     static QList<CDiagnosticsDlg *> windows;
     return windows;
 }
-CDiagnosticsDlg *g_runningWindow = nullptr;
 
 } // namespace
 
@@ -76,8 +78,6 @@ CDiagnosticsDlg::CDiagnosticsDlg(CGeneratorView *view, CGenerator *generator)
 CDiagnosticsDlg::~CDiagnosticsDlg()
 {
     Windows().removeAll(this);
-    if (g_runningWindow == this)
-        g_runningWindow = nullptr;
 }
 
 void CDiagnosticsDlg::InstallMethods(std::span<const DemonstrationRow> methods)
@@ -170,7 +170,9 @@ void CDiagnosticsDlg::CheckTimer()
 
 bool CDiagnosticsDlg::AnyRunning()
 {
-    return g_runningWindow != nullptr;
+    const QList<CDiagnosticsDlg *> &windows = Windows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const CDiagnosticsDlg *window) { return window->m_runDepth > 0; });
 }
 
 bool CDiagnosticsDlg::IsBusyOperating() const
@@ -186,12 +188,12 @@ void CDiagnosticsDlg::RequestStop()
 
 void CDiagnosticsDlg::UpdateControls()
 {
-    const bool idle = g_runningWindow == nullptr;
+    const bool idle = !AnyRunning();
     const bool canStart = m_canRun && idle;
     m_list->setEnabled(canStart);
     for (QPushButton *button : {m_executeSelected, m_reload, m_executeAll})
         button->setEnabled(canStart);
-    m_stopButton->setEnabled(g_runningWindow == this && m_stopEnabled);
+    m_stopButton->setEnabled(m_runDepth > 0 && m_stopEnabled);
     m_router.Update();
 }
 
@@ -203,18 +205,14 @@ void CDiagnosticsDlg::UpdateAllWindows()
 
 void CDiagnosticsDlg::BeginRun()
 {
-    if (m_runDepth++ == 0) {
-        g_runningWindow = this;
+    if (m_runDepth++ == 0)
         UpdateAllWindows();
-    }
 }
 
 void CDiagnosticsDlg::EndRun()
 {
-    if (--m_runDepth == 0) {
-        g_runningWindow = nullptr;
+    if (--m_runDepth == 0)
         UpdateAllWindows();
-    }
 }
 
 bool CDiagnosticsDlg::RunRoutine(const std::function<void(ToolLibrary &)> &body, QString &refusal)
@@ -226,11 +224,7 @@ bool CDiagnosticsDlg::RunRoutine(const std::function<void(ToolLibrary &)> &body,
         [&](ToolLibrary &lib) {
             if (m_stopRequested)
                 m_stop.Request(); // a routine starts with its stop cleared
-            SetDiagnosticsContext(&m_context);
-            SetDiagnosticsLibrary(&lib);
             body(lib);
-            SetDiagnosticsLibrary(nullptr);
-            SetDiagnosticsContext(nullptr);
         },
         &refusal);
 }
@@ -336,10 +330,8 @@ bool CDiagnosticsDlg::RunMethod(int row)
     SetRowState(row, kImageRunning);
     m_list->repaint();
     const bool batch = m_runDepth > 0;
-    if (method.animated) {
+    if (method.animated)
         m_stopEnabled = true;
-        SetDiagnosticsStop(&m_stop);
-    }
     BeginRun();
     const DiagnosticsTimer &timer = InstalledDiagnosticsTimer();
     int64_t start = 0;
@@ -352,15 +344,14 @@ bool CDiagnosticsDlg::RunMethod(int row)
                 return;
             }
             start = timer.Count();
+            // Only an animated row polls the Stop.
             if (method.routine != nullptr)
-                method.routine(lib);
+                method.routine(DemonstrationRun(lib, m_context, method.animated ? &m_stop : nullptr));
             end = timer.Count();
             if (lib.Error() != 0)
                 failure = LibraryFailure(lib);
         },
         failure);
-    if (method.animated)
-        SetDiagnosticsStop(nullptr);
     if (!batch)
         m_stopEnabled = false;
     EndRun();

@@ -8,8 +8,8 @@
 // One run at a time program-wide: while any window runs, every window's
 // list, buttons and benchmark command are off, and only the running
 // window's Stop is on (animated rows, Execute All). The window keeps its
-// own drawing state; a routine reads the running window's
-// (DiagnosticsContext()).
+// own drawing state; each routine it runs is given it, with the window's
+// Stop, in its run (DemonstrationRun).
 
 #include "CGeneratorViewChild.h"
 #include "CommandRouter.h"

@@ -8,6 +8,7 @@
 #include "GeneratorViewRegistry.h"
 #include "GeneratorLink.h"
 #include "LinkRoutines.h"
+#include "ListColumns.h"
 #include "MessageTarget.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
@@ -193,7 +194,7 @@ void CFirmwareUpgradeDlg::BuildControls()
     SetControlId(m_list, IDC_FIRMWARE_LIST);
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({LoadString(IDS_GENERATOR), LoadString(IDS_FIRMWARE)});
-    m_list->setColumnWidth(0, kColumnWidth);
+    FitColumnToText(m_list, 0);
     m_list->setColumnWidth(1, kColumnWidth);
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -415,11 +416,10 @@ void CFirmwareUpgradeDlg::OnDirectConnect()
     popup->exec(m_direct->mapToGlobal(QPoint(0, 0)));
 }
 
-void CFirmwareUpgradeDlg::AddDirectRow(RowKind kind, int number)
+void CFirmwareUpgradeDlg::AddDirectRow(const PortAddress &card)
 {
-    const bool isa = kind == RowKind::IsaDirect;
-    const QByteArray spec = (isa ? QByteArrayLiteral("ISA") : QByteArrayLiteral("PCI")) + QByteArray::number(number);
-    const PortType type = isa ? PortType::Isa : PortType::Pci;
+    const bool isa = card.Kind() == PortType::Isa;
+    const QByteArray spec = card.Spec().toLatin1();
     PortId port = 0;
     int error = 0;
     const auto open = [&] {
@@ -430,30 +430,31 @@ void CFirmwareUpgradeDlg::AddDirectRow(RowKind kind, int number)
     };
     open();
     if (port == 0) {
-        switch (OfferForcedInit(this, error, type, number)) {
+        switch (OfferForcedInit(this, error, card)) {
         case StalledCard::NotStalled: break;
         case StalledCard::LeftAlone: return;
         case StalledCard::Forced: open(); break;
         }
     }
     if (port == 0) {
-        MessageBox(this, GeneratorLink::LibraryErrorText(error, type), QString(), MB_OK);
+        MessageBox(this, GeneratorLink::LibraryErrorText(error, card.Kind()), QString(), MB_OK);
         return;
     }
     const QString text = FormatString(isa ? IDS_FIRMWARE_ISA_DIRECT_ROW : IDS_FIRMWARE_PCI_DIRECT_ROW,
-                                      {QString::number(number)});
-    QTreeWidgetItem *row = AddRow(text, LoadString(IDS_FIRMWARE_UNKNOWN), kImageDirect, kind);
+                                      {QString::number(card.Number())});
+    QTreeWidgetItem *row = AddRow(text, LoadString(IDS_FIRMWARE_UNKNOWN), kImageDirect,
+                                  isa ? RowKind::IsaDirect : RowKind::PciDirect);
     row->setData(0, kPortRole, uint(port));
 }
 
 void CFirmwareUpgradeDlg::OnIsaDirect(int command)
 {
-    AddDirectRow(RowKind::IsaDirect, command - ID_FIRMWARE_ISA_DIRECT_FIRST);
+    AddDirectRow(PortAddress::OfSlot(PortType::Isa, command - ID_FIRMWARE_ISA_DIRECT_FIRST));
 }
 
 void CFirmwareUpgradeDlg::OnPciDirect(int command)
 {
-    AddDirectRow(RowKind::PciDirect, command - ID_FIRMWARE_PCI_DIRECT_FIRST + 1);
+    AddDirectRow(PortAddress::OfSlot(PortType::Pci, command - ID_FIRMWARE_PCI_DIRECT_FIRST));
 }
 
 // --- Flash -----------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "CToolWindow.h"
 #include "FirmwareFile.h"
 #include "FirmwareRowState.h"
-#include "PortType.h"
+#include "PortAddress.h"
 
 #include <QString>
 
@@ -59,7 +59,7 @@ private:
     void EvaluateRows();
     void EvaluateRow(QTreeWidgetItem *row);
     void UpdateFlashButton();
-    void AddDirectRow(RowKind kind, int number);
+    void AddDirectRow(const PortAddress &card);
     // The accepted file copied into folder as "firmware.bin" and checked
     // again; false after the box that says why.
     bool PrepareCopy(const QString &folder);

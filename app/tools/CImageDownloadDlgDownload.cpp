@@ -144,11 +144,16 @@ void CImageDownloadDlg::Download(CGeneratorView *view, CGenerator &gen)
         DownloadPci(gen);
         return;
     }
-    // The card is had before the generator is told to expect data.
+    // The stream is had before the generator is told to expect data.
     std::unique_ptr<CardStream> card;
     if (!m_useYmodem->isChecked()) {
         card = std::make_unique<CardStream>();
-        if (!card->Open()) {
+        switch (card->Open()) {
+        case CardStream::Opening::Opened: break;
+        case CardStream::Opening::NoMemory:
+            MessageBox(this, PromptText(IDS_IMGDL_OUT_OF_MEMORY), PromptText());
+            return;
+        case CardStream::Opening::NoCard:
             MessageBox(this, PromptText(IDS_IMGDL_FAILED), PromptText());
             return;
         }

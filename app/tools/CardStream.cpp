@@ -15,9 +15,14 @@ CardStream::~CardStream()
     Close();
 }
 
-bool CardStream::Open()
+CardStream::Opening CardStream::Open()
 {
     Close();
+    try {
+        m_block.resize(kBlockBytes);
+    } catch (const std::bad_alloc&) {
+        return Opening::NoMemory;
+    }
     uint32_t card = 0;
     LinkRoutines::Run(0, [&card](ToolLibrary& lib) {
         if (lib.Driver().WinDriverOpen())
@@ -26,28 +31,25 @@ bool CardStream::Open()
     m_card = card;
     m_sent = 0;
     m_blocks = 0;
-    return m_card != 0;
+    if (m_card != 0)
+        return Opening::Opened;
+    Close();
+    return Opening::NoCard;
 }
 
 bool CardStream::Send(FILE* f, CProgressDlg* progress)
 {
     if (m_card == 0 || f == nullptr)
         return false;
-    std::vector<uint8_t> block;
-    try {
-        block.resize(kBlockBytes);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     if (progress)
         progress->SetStatus(IDC_STATUS2, LoadString(IDS_IMGDL_SENDING));
     while (true) {
-        const size_t read = std::fread(block.data(), 1, block.size(), f);
+        const size_t read = std::fread(m_block.data(), 1, m_block.size(), f);
         if (read == 0)
             return std::ferror(f) == 0;
         int taken = -1;
         const bool ran = LinkRoutines::Run(0, [&](ToolLibrary& lib) {
-            taken = lib.Driver().PciCardTransfer(m_card, block.data(), int(read));
+            taken = lib.Driver().PciCardTransfer(m_card, m_block.data(), int(read));
         });
         ++m_blocks;
         // A short block would leave the generator waiting for the rest.
@@ -61,6 +63,7 @@ bool CardStream::Send(FILE* f, CProgressDlg* progress)
 
 void CardStream::Close()
 {
+    m_block = {};
     if (m_card == 0)
         return;
     const uint32_t card = m_card;

@@ -1,13 +1,14 @@
 #pragma once
 // A download file sent to the maker's stream card through the kernel
-// driver, in blocks of kBlockBytes. The card is opened before the generator
-// is told to expect the data, so a card that cannot be had leaves the
-// generator untouched; it is released when the stream goes.
+// driver, in blocks of kBlockBytes. The block's memory and the card are had
+// before the generator is told to expect the data, so a stream that cannot
+// be had leaves the generator untouched; both go when the stream goes.
 
 #include <QString>
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class CProgressDlg;
 
@@ -21,8 +22,9 @@ public:
     CardStream(const CardStream&) = delete;
     CardStream& operator=(const CardStream&) = delete;
 
-    // Whether the driver answers and the maker's card is held.
-    bool Open();
+    enum class Opening { Opened, NoMemory, NoCard };
+    // The block's memory first, then the driver and the maker's card.
+    Opening Open();
     bool IsOpen() const { return m_card != 0; }
     // Sends the rest of f, a block at a time (progress line 1030 "Sent: %d
     // Bytes" after each); false at the first block the card did not take
@@ -35,6 +37,7 @@ public:
     int Blocks() const { return m_blocks; }
 
 private:
+    std::vector<uint8_t> m_block;
     uint32_t m_card = 0;
     int64_t m_sent = 0;
     int m_blocks = 0;

@@ -4,11 +4,13 @@
 
 namespace demonstrations {
 
-void Opening(ToolLibrary& lib, uint32_t table, bool clears)
+ToolLibrary& Opening(const DemonstrationRun& run, uint32_t table, bool clears)
 {
+    ToolLibrary& lib = run.Library();
     lib.XR_SetLut(table);
     if (clears)
         lib.XR_BlackFillVuport();
+    return lib;
 }
 
 void WaitFrames(ToolLibrary& lib, int32_t n)
@@ -19,17 +21,12 @@ void WaitFrames(ToolLibrary& lib, int32_t n)
         lib.XR_WaitFrames(n);
 }
 
-bool KeepAnimating(ToolLibrary& lib)
-{
-    return lib.Error() == 0 && DiagnosticsKeepRunning();
-}
-
 } // namespace demonstrations
 
 namespace demonstrations {
 
-OwnVuport::OwnVuport(ToolLibrary& lib, bool select)
-    : m_lib(lib), m_saved(lib.XR_CurrentVuport()), m_own(lib.XR_OpenVuport())
+OwnVuport::OwnVuport(const DemonstrationRun& run, bool select)
+    : m_run(run), m_lib(run.Library()), m_saved(m_lib.XR_CurrentVuport()), m_own(m_lib.XR_OpenVuport())
 {
     if (select)
         m_lib.XR_SelectVuport(m_own);
@@ -37,8 +34,8 @@ OwnVuport::OwnVuport(ToolLibrary& lib, bool select)
 
 void OwnVuport::Centre() const
 {
-    m_lib.XR_SetOrigin(ContextInt(RCC_CENTERLEFT), ContextInt(RCC_CENTERTOP));
-    m_lib.XR_SetClipRect(ContextInt(RCC_WIDTH), ContextInt(RCC_HEIGHT), 0, 0);
+    m_lib.XR_SetOrigin(m_run.Int(RCC_CENTERLEFT), m_run.Int(RCC_CENTERTOP));
+    m_lib.XR_SetClipRect(m_run.Int(RCC_WIDTH), m_run.Int(RCC_HEIGHT), 0, 0);
 }
 
 void OwnVuport::End() const

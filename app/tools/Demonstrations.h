@@ -3,24 +3,19 @@
 // (the row's colour table, the cleared viewport), frame waits that pace
 // alike on both cards, and the rotating point of the text and line rows.
 
-#include "DemonstrationContext.h"
+#include "DemonstrationRun.h"
 #include "ToolLibrary.h"
 
 #include <cstdint>
 
 namespace demonstrations {
 
-// A colour of the program's context.
-inline uint32_t Colour(RemoteCallWord word)
-{
-    return DiagnosticsWord(word);
-}
-
 // resource-rule-ok: drawn on the generator's screen
 inline constexpr const char* kHello = "Hello world.";
 
-// The row's colour table; the active viewport cleared when it clears.
-void Opening(ToolLibrary& lib, uint32_t table, bool clears = true);
+// The row's colour table; the active viewport cleared when it clears. The
+// run's library, for the row to draw with.
+ToolLibrary& Opening(const DemonstrationRun& run, uint32_t table, bool clears = true);
 
 // n frames: on PCI, which has no XR_WaitFrames, to n frames after the
 // current one.
@@ -34,35 +29,31 @@ inline void RotateStep(int32_t& x, int32_t& y, int k)
     y -= x >> k;
 }
 
-// Whether an animated row goes on: Stop not pressed and the last call did
-// not fail.
-bool KeepAnimating(ToolLibrary& lib);
-
 // Text and fonts.
-void CharWideMax(ToolLibrary& lib);
-void CharHigh(ToolLibrary& lib);
-void FirstToLastCh(ToolLibrary& lib);
-void DrawCharRow(ToolLibrary& lib);
-void DrawStringRow(ToolLibrary& lib);
-void DrawTextRow(ToolLibrary& lib);
-void DrawItalicRow(ToolLibrary& lib);
-void OpaqueRow(ToolLibrary& lib);
+void CharWideMax(const DemonstrationRun& run);
+void CharHigh(const DemonstrationRun& run);
+void FirstToLastCh(const DemonstrationRun& run);
+void DrawCharRow(const DemonstrationRun& run);
+void DrawStringRow(const DemonstrationRun& run);
+void DrawTextRow(const DemonstrationRun& run);
+void DrawItalicRow(const DemonstrationRun& run);
+void OpaqueRow(const DemonstrationRun& run);
 
 // Lines and shapes.
-void DrawLineRow(ToolLibrary& lib);
+void DrawLineRow(const DemonstrationRun& run);
 
 // Fills and patterns.
-void TranspOffRow(ToolLibrary& lib);
+void TranspOffRow(const DemonstrationRun& run);
 
 // Colour.
-void TransparentRow(ToolLibrary& lib);
-void SetEdgeColorNamedRow(ToolLibrary& lib);
-void SetLevelMaxRow(ToolLibrary& lib);
-void SetLutRow(ToolLibrary& lib);
+void TransparentRow(const DemonstrationRun& run);
+void SetEdgeColorNamedRow(const DemonstrationRun& run);
+void SetLevelMaxRow(const DemonstrationRun& run);
+void SetLutRow(const DemonstrationRun& run);
 
 // Animations.
-void WaitFrameRow(ToolLibrary& lib);
-void SliderAnimationRow(ToolLibrary& lib);
+void WaitFrameRow(const DemonstrationRun& run);
+void SliderAnimationRow(const DemonstrationRun& run);
 
 } // namespace demonstrations
 
@@ -73,133 +64,134 @@ namespace demonstrations {
 class OwnVuport
 {
 public:
-    explicit OwnVuport(ToolLibrary& lib, bool select = true);
+    explicit OwnVuport(const DemonstrationRun& run, bool select = true);
     // Origin at the screen's centre, clipping to the whole screen.
     void Centre() const;
     void End() const;
     int32_t Own() const { return m_own; }
 
 private:
+    const DemonstrationRun& m_run;
     ToolLibrary& m_lib;
     int32_t m_saved;
     int32_t m_own;
 };
 
 // More text rows.
-void CharWideImageRow(ToolLibrary& lib);
-void GetWidthRow(ToolLibrary& lib);
-void CharFillRectRow(ToolLibrary& lib);
-void GetAscentRow(ToolLibrary& lib);
-void GetDescentRow(ToolLibrary& lib);
-void GetLeadingRow(ToolLibrary& lib);
-void SelectFontRow(ToolLibrary& lib);
-void SelectFontNamedRow(ToolLibrary& lib);
-void SelectPatnNamedRow(ToolLibrary& lib);
-void AddTextSpaceRow(ToolLibrary& lib);
-void AddWordSpaceRow(ToolLibrary& lib);
-void AddMoreSpaceRow(ToolLibrary& lib);
-void GetFontMaxRow(ToolLibrary& lib);
+void CharWideImageRow(const DemonstrationRun& run);
+void GetWidthRow(const DemonstrationRun& run);
+void CharFillRectRow(const DemonstrationRun& run);
+void GetAscentRow(const DemonstrationRun& run);
+void GetDescentRow(const DemonstrationRun& run);
+void GetLeadingRow(const DemonstrationRun& run);
+void SelectFontRow(const DemonstrationRun& run);
+void SelectFontNamedRow(const DemonstrationRun& run);
+void SelectPatnNamedRow(const DemonstrationRun& run);
+void AddTextSpaceRow(const DemonstrationRun& run);
+void AddWordSpaceRow(const DemonstrationRun& run);
+void AddMoreSpaceRow(const DemonstrationRun& run);
+void GetFontMaxRow(const DemonstrationRun& run);
 
 // More line and shape rows.
-void CurtainFillRectRow(ToolLibrary& lib);
-void EncloseFillRectRow(ToolLibrary& lib);
-void DrawOvalRow(ToolLibrary& lib);
-void DottedOvalRow(ToolLibrary& lib);
-void DrawPointRow(ToolLibrary& lib);
-void DrawPolyLineRow(ToolLibrary& lib);
-void DrawRectRow(ToolLibrary& lib);
-void DrawTriangleRow(ToolLibrary& lib);
-void DrawCenterMarkRow(ToolLibrary& lib);
-void DrawLimitsRow(ToolLibrary& lib);
-void DrawCrossRow(ToolLibrary& lib);
-void DrawTBoxRow(ToolLibrary& lib);
-void DrawFormatRow(ToolLibrary& lib);
-void DrawStepRow(ToolLibrary& lib);
-void DrawGridRow(ToolLibrary& lib);
-void DrawGrillRow(ToolLibrary& lib);
-void BoxesRow(ToolLibrary& lib);
-void DrawOvalArcRow(ToolLibrary& lib);
+void CurtainFillRectRow(const DemonstrationRun& run);
+void EncloseFillRectRow(const DemonstrationRun& run);
+void DrawOvalRow(const DemonstrationRun& run);
+void DottedOvalRow(const DemonstrationRun& run);
+void DrawPointRow(const DemonstrationRun& run);
+void DrawPolyLineRow(const DemonstrationRun& run);
+void DrawRectRow(const DemonstrationRun& run);
+void DrawTriangleRow(const DemonstrationRun& run);
+void DrawCenterMarkRow(const DemonstrationRun& run);
+void DrawLimitsRow(const DemonstrationRun& run);
+void DrawCrossRow(const DemonstrationRun& run);
+void DrawTBoxRow(const DemonstrationRun& run);
+void DrawFormatRow(const DemonstrationRun& run);
+void DrawStepRow(const DemonstrationRun& run);
+void DrawGridRow(const DemonstrationRun& run);
+void DrawGrillRow(const DemonstrationRun& run);
+void BoxesRow(const DemonstrationRun& run);
+void DrawOvalArcRow(const DemonstrationRun& run);
 
 // Pens and arcs.
-void PenPolyLineRow(ToolLibrary& lib);
-void PenPointRow(ToolLibrary& lib);
-void PatnPenPieArcRow(ToolLibrary& lib);
-void PenOvalArcRow(ToolLibrary& lib);
-void PatnPenOvalArcRow(ToolLibrary& lib);
-void PenLineRow(ToolLibrary& lib);
-void PatnPenLineRow(ToolLibrary& lib);
-void PatnPenPolyLineRow(ToolLibrary& lib);
-void PatnPenPointRow(ToolLibrary& lib);
+void PenPolyLineRow(const DemonstrationRun& run);
+void PenPointRow(const DemonstrationRun& run);
+void PatnPenPieArcRow(const DemonstrationRun& run);
+void PenOvalArcRow(const DemonstrationRun& run);
+void PatnPenOvalArcRow(const DemonstrationRun& run);
+void PenLineRow(const DemonstrationRun& run);
+void PatnPenLineRow(const DemonstrationRun& run);
+void PatnPenPolyLineRow(const DemonstrationRun& run);
+void PatnPenPointRow(const DemonstrationRun& run);
 
 // More fill and pattern rows.
-void FillOvalRow(ToolLibrary& lib);
-void FillRectRow(ToolLibrary& lib);
-void FillTriangleRow(ToolLibrary& lib);
-void FillPolygonRow(ToolLibrary& lib);
-void MoveRectRow(ToolLibrary& lib);
-void PatnFillRectRow(ToolLibrary& lib);
-void PatnFillTriangleRow(ToolLibrary& lib);
-void PatnFillOvalRow(ToolLibrary& lib);
-void PatnFillPolygonRow(ToolLibrary& lib);
-void PatnFrameOvalRow(ToolLibrary& lib);
-void FrameOvalRow(ToolLibrary& lib);
-void FrameRectRow(ToolLibrary& lib);
-void PatnFrameRectRow(ToolLibrary& lib);
-void SelectPatnRow(ToolLibrary& lib);
-void PutPixelRow(ToolLibrary& lib);
-void PatnFillPieArcRow(ToolLibrary& lib);
-void InstallPatnRow(ToolLibrary& lib);
-void GetPatnMaxRow(ToolLibrary& lib);
-void ZoomRectRow(ToolLibrary& lib);
-void MovePixelRow(ToolLibrary& lib);
-void GetPixelRow(ToolLibrary& lib);
-void SeedPatnFillRow(ToolLibrary& lib);
-void SeedFillRow(ToolLibrary& lib);
+void FillOvalRow(const DemonstrationRun& run);
+void FillRectRow(const DemonstrationRun& run);
+void FillTriangleRow(const DemonstrationRun& run);
+void FillPolygonRow(const DemonstrationRun& run);
+void MoveRectRow(const DemonstrationRun& run);
+void PatnFillRectRow(const DemonstrationRun& run);
+void PatnFillTriangleRow(const DemonstrationRun& run);
+void PatnFillOvalRow(const DemonstrationRun& run);
+void PatnFillPolygonRow(const DemonstrationRun& run);
+void PatnFrameOvalRow(const DemonstrationRun& run);
+void FrameOvalRow(const DemonstrationRun& run);
+void FrameRectRow(const DemonstrationRun& run);
+void PatnFrameRectRow(const DemonstrationRun& run);
+void SelectPatnRow(const DemonstrationRun& run);
+void PutPixelRow(const DemonstrationRun& run);
+void PatnFillPieArcRow(const DemonstrationRun& run);
+void InstallPatnRow(const DemonstrationRun& run);
+void GetPatnMaxRow(const DemonstrationRun& run);
+void ZoomRectRow(const DemonstrationRun& run);
+void MovePixelRow(const DemonstrationRun& run);
+void GetPixelRow(const DemonstrationRun& run);
+void SeedPatnFillRow(const DemonstrationRun& run);
+void SeedFillRow(const DemonstrationRun& run);
 
 // More colour rows.
-void SelectColorRow(ToolLibrary& lib);
-void SetColorNamedRow(ToolLibrary& lib);
-void PokeColorRow(ToolLibrary& lib);
-void PokeBlackColorsRow(ToolLibrary& lib);
-void SetLevelGrayRow(ToolLibrary& lib);
-void SetLevelGrayPercentRow(ToolLibrary& lib);
-void SetLevelRgbRow(ToolLibrary& lib);
-void GroundFillVuportRow(ToolLibrary& lib);
-void ColorFillVuportRow(ToolLibrary& lib);
-void BlackFillVuportRow(ToolLibrary& lib);
+void SelectColorRow(const DemonstrationRun& run);
+void SetColorNamedRow(const DemonstrationRun& run);
+void PokeColorRow(const DemonstrationRun& run);
+void PokeBlackColorsRow(const DemonstrationRun& run);
+void SetLevelGrayRow(const DemonstrationRun& run);
+void SetLevelGrayPercentRow(const DemonstrationRun& run);
+void SetLevelRgbRow(const DemonstrationRun& run);
+void GroundFillVuportRow(const DemonstrationRun& run);
+void ColorFillVuportRow(const DemonstrationRun& run);
+void BlackFillVuportRow(const DemonstrationRun& run);
 
 // Viewports.
-void FillConvexRow(ToolLibrary& lib);
-void PatnFillConvexRow(ToolLibrary& lib);
-void ViewPort1Row(ToolLibrary& lib);
-void ViewPort2Row(ToolLibrary& lib);
-void SetOriginRow(ToolLibrary& lib);
-void SizeVuportRow(ToolLibrary& lib);
-void MoveVuportRow(ToolLibrary& lib);
-void SetClipRectRow(ToolLibrary& lib);
-void CopyVuportRow(ToolLibrary& lib);
-void SetPenSizeRow(ToolLibrary& lib);
-void StyledLineRow(ToolLibrary& lib);
+void FillConvexRow(const DemonstrationRun& run);
+void PatnFillConvexRow(const DemonstrationRun& run);
+void ViewPort1Row(const DemonstrationRun& run);
+void ViewPort2Row(const DemonstrationRun& run);
+void SetOriginRow(const DemonstrationRun& run);
+void SizeVuportRow(const DemonstrationRun& run);
+void MoveVuportRow(const DemonstrationRun& run);
+void SetClipRectRow(const DemonstrationRun& run);
+void CopyVuportRow(const DemonstrationRun& run);
+void SetPenSizeRow(const DemonstrationRun& run);
+void StyledLineRow(const DemonstrationRun& run);
 
 // Transforms and 3-D.
-void TransformDXRow(ToolLibrary& lib);
-void TransformDYRow(ToolLibrary& lib);
-void SquareDXRow(ToolLibrary& lib);
-void SquareDYRow(ToolLibrary& lib);
-void TransformXRow(ToolLibrary& lib);
-void TransformYRow(ToolLibrary& lib);
-void VertexToPointRow(ToolLibrary& lib);
+void TransformDXRow(const DemonstrationRun& run);
+void TransformDYRow(const DemonstrationRun& run);
+void SquareDXRow(const DemonstrationRun& run);
+void SquareDYRow(const DemonstrationRun& run);
+void TransformXRow(const DemonstrationRun& run);
+void TransformYRow(const DemonstrationRun& run);
+void VertexToPointRow(const DemonstrationRun& run);
 
 // More animations.
-void WaitScanRow(ToolLibrary& lib);
-void DelayRow(ToolLibrary& lib);
-void SetPmaskRow(ToolLibrary& lib);
-void InitMatrixRow(ToolLibrary& lib);
-void ScaleRow(ToolLibrary& lib);
-void RotateRow(ToolLibrary& lib);
-void PerspecRow(ToolLibrary& lib);
-void PenPieArcRow(ToolLibrary& lib);
-void FillPieArcRow(ToolLibrary& lib);
-void DrawPieArcRow(ToolLibrary& lib);
+void WaitScanRow(const DemonstrationRun& run);
+void DelayRow(const DemonstrationRun& run);
+void SetPmaskRow(const DemonstrationRun& run);
+void InitMatrixRow(const DemonstrationRun& run);
+void ScaleRow(const DemonstrationRun& run);
+void RotateRow(const DemonstrationRun& run);
+void PerspecRow(const DemonstrationRun& run);
+void PenPieArcRow(const DemonstrationRun& run);
+void FillPieArcRow(const DemonstrationRun& run);
+void DrawPieArcRow(const DemonstrationRun& run);
 
 } // namespace demonstrations

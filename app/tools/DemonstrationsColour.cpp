@@ -6,23 +6,23 @@
 
 namespace demonstrations {
 
-void TransparentRow(ToolLibrary& lib)
+void TransparentRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x40004);
-    if (ContextHolds({RCC_CYAN50})) {
-        lib.XR_Transparent(DiagnosticsWord(RCC_CYAN50));
+    ToolLibrary& lib = Opening(run, 0x40004);
+    if (run.Holds({RCC_CYAN50})) {
+        lib.XR_Transparent(run.Word(RCC_CYAN50));
         lib.XR_FillRect(200, 200, 300, 300);
     }
-    lib.XR_Transparent(DiagnosticsWord(RCC_BLACK));
+    lib.XR_Transparent(run.Word(RCC_BLACK));
     lib.XR_SelectFontNamed("BIG30");
     lib.XR_DrawText(350, 350, "Black");  // resource-rule-ok: drawn on the generator's screen
 }
 
 // Eight colour bars on the first line, each coloured one ending in the
 // blend to the next, copied down the screen.
-void SetEdgeColorNamedRow(ToolLibrary& lib)
+void SetEdgeColorNamedRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x10004);
+    ToolLibrary& lib = Opening(run, 0x10004);
     // resource-rule-ok: colour names the generator knows
     const char* const bars[8] = {"white", "yellow", "cyan", "green", "magenta", "red", " blue", "black"};
     const char* const edges[8] = {"white", "yellow", "cyan", "green", "magenta", "red", "blue", "black"};
@@ -32,7 +32,7 @@ void SetEdgeColorNamedRow(ToolLibrary& lib)
         if (i > 0)
             lib.XR_SetEdgeColorNamed(edges[i - 1], edges[i]);
     }
-    const int32_t width = ContextInt(RCC_WIDTH), height = ContextInt(RCC_HEIGHT);
+    const int32_t width = run.Int(RCC_WIDTH), height = run.Int(RCC_HEIGHT);
     const int32_t c = width / 8;
     const int32_t n = lib.XR_GetEdgeColorMany();
     if (n < 0 || c < n + 1)
@@ -45,22 +45,22 @@ void SetEdgeColorNamedRow(ToolLibrary& lib)
             lib.XR_DrawPoint(bar * c + c - n + j, 0);
         }
     }
-    lib.XR_Opaque(DiagnosticsWord(RCC_BLACK), DiagnosticsWord(RCC_BLACK));
+    lib.XR_Opaque(run.Word(RCC_BLACK), run.Word(RCC_BLACK));
     lib.XR_FillRect(c, 1, 7 * c, 0);
     lib.XR_TranspOFF();
     lib.XR_CurtainFillRect(width, height, 0, 0, 0);
     lib.XR_SelectFontNamed("BIG30");
-    lib.XR_Transparent(DiagnosticsWord(RCC_WHITE));
+    lib.XR_Transparent(run.Word(RCC_WHITE));
     lib.XR_DrawString(210, 240, ("no. of samples is " + std::to_string(n)).c_str());  // resource-rule-ok: on the generator's screen
 }
 
 // Sixteen bars, bar i in colour i at green level i under a maximum of 15;
 // a card answering more than a byte's levels is held to 255.
-void SetLevelMaxRow(ToolLibrary& lib)
+void SetLevelMaxRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x10004);
+    ToolLibrary& lib = Opening(run, 0x10004);
     lib.XR_SetLevelMax(15);
-    const int32_t width = ContextInt(RCC_WIDTH), height = ContextInt(RCC_HEIGHT);
+    const int32_t width = run.Int(RCC_WIDTH), height = run.Int(RCC_HEIGHT);
     const int32_t w = width / 16;
     int32_t x = (width % 16) / 2;
     const uint32_t max = std::min<uint32_t>(lib.XR_GetLevelMax(), 255);
@@ -78,29 +78,29 @@ void SetLevelMaxRow(ToolLibrary& lib)
 
 // Every pixel value across the first line, copied down; then the tables
 // one after another until Stop, and "Done!" in red on the usual table.
-void SetLutRow(ToolLibrary& lib)
+void SetLutRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x30804, false);
-    const int32_t width = ContextInt(RCC_WIDTH), height = ContextInt(RCC_HEIGHT);
+    ToolLibrary& lib = Opening(run, 0x30804, false);
+    const int32_t width = run.Int(RCC_WIDTH), height = run.Int(RCC_HEIGHT);
     for (int32_t i = 0; i < width; ++i) {
         lib.XR_Set_color1(lib.XR_RepPixel(i));
         lib.XR_DrawPoint(i, 0);
     }
     lib.XR_CurtainFillRect(width, height, 0, 0, 0);
-    bool running = KeepAnimating(lib);
+    bool running = run.KeepRunning();
     while (running) {
         for (int i = 0; i <= 25 && running; ++i) {
             if (i == 14)
                 continue;
             lib.XR_SetLut(1u << i);
-            running = KeepAnimating(lib);
+            running = run.KeepRunning();
             if (running)
                 WaitFrames(lib, 100);
         }
     }
     lib.XR_SetLut(0x10004);
     lib.XR_WipeActive();
-    lib.XR_Set_color1(DiagnosticsWord(RCC_RED));
+    lib.XR_Set_color1(run.Word(RCC_RED));
     lib.XR_DrawString(200, 200, "Done!");  // resource-rule-ok: drawn on the generator's screen
 }
 
@@ -112,11 +112,11 @@ namespace {
 
 // Eight bars of colours 1 to 8, each set by `level` (index, bar) first.
 template <class Level>
-void LevelBars(ToolLibrary& lib, uint32_t table, Level level)
+void LevelBars(const DemonstrationRun& run, uint32_t table, Level level)
 {
-    Opening(lib, table);
+    ToolLibrary& lib = Opening(run, table);
     // Transparent drawing from here, each bar in its own colour.
-    lib.XR_Transparent(DiagnosticsWord(RCC_WHITE));
+    lib.XR_Transparent(run.Word(RCC_WHITE));
     for (int32_t i = 0; i < 8; ++i) {
         const uint32_t colour = lib.XR_RepPixel(i + 1);
         lib.XR_Transparent(colour);
@@ -127,9 +127,9 @@ void LevelBars(ToolLibrary& lib, uint32_t table, Level level)
 
 } // namespace
 
-void SelectColorRow(ToolLibrary& lib)
+void SelectColorRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x10004);
+    ToolLibrary& lib = Opening(run, 0x10004);
     for (int32_t i = 0; i < 8; ++i) {
         const uint32_t colour = lib.XR_RepPixel(i + 1);
         lib.XR_Transparent(colour);
@@ -139,17 +139,17 @@ void SelectColorRow(ToolLibrary& lib)
     }
 }
 
-void SetColorNamedRow(ToolLibrary& lib)
+void SetColorNamedRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x10004);
+    ToolLibrary& lib = Opening(run, 0x10004);
     lib.XR_Transparent(lib.XR_SetColorNamed("red"));
     lib.XR_DrawRect(200, 160, 100, 100);
 }
 
-void PokeColorRow(ToolLibrary& lib)
+void PokeColorRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x10004);
-    lib.XR_Transparent(DiagnosticsWord(RCC_WHITE));
+    ToolLibrary& lib = Opening(run, 0x10004);
+    lib.XR_Transparent(run.Word(RCC_WHITE));
     const uint32_t colour = lib.XR_RepPixel(9);
     lib.XR_Transparent(colour);
     lib.XR_PokeColor(colour);
@@ -158,10 +158,10 @@ void PokeColorRow(ToolLibrary& lib)
 }
 
 // A poked colour, then every colour's levels black.
-void PokeBlackColorsRow(ToolLibrary& lib)
+void PokeBlackColorsRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x10004);
-    lib.XR_Transparent(DiagnosticsWord(RCC_WHITE));
+    ToolLibrary& lib = Opening(run, 0x10004);
+    lib.XR_Transparent(run.Word(RCC_WHITE));
     const uint32_t colour = lib.XR_RepPixel(9);
     lib.XR_Transparent(colour);
     lib.XR_PokeColor(colour);
@@ -170,47 +170,50 @@ void PokeBlackColorsRow(ToolLibrary& lib)
     lib.XR_PokeBlackColors();
 }
 
-void SetLevelGrayRow(ToolLibrary& lib)
+void SetLevelGrayRow(const DemonstrationRun& run)
 {
-    LevelBars(lib, 900, [&](uint32_t colour, int32_t i) {
+    ToolLibrary& lib = run.Library();
+    LevelBars(run, 900, [&](uint32_t colour, int32_t i) {
         lib.XR_SelectColor(colour);
         lib.XR_SetLevelGray(static_cast<uint32_t>(32 * i + 31));
     });
 }
 
-void SetLevelGrayPercentRow(ToolLibrary& lib)
+void SetLevelGrayPercentRow(const DemonstrationRun& run)
 {
-    LevelBars(lib, 900, [&](uint32_t colour, int32_t i) {
+    ToolLibrary& lib = run.Library();
+    LevelBars(run, 900, [&](uint32_t colour, int32_t i) {
         lib.XR_SelectColor(colour);
         lib.XR_SetLevelGrayPercent(12 * i + 16);
     });
 }
 
-void SetLevelRgbRow(ToolLibrary& lib)
+void SetLevelRgbRow(const DemonstrationRun& run)
 {
-    LevelBars(lib, 0x10004, [&](uint32_t colour, int32_t i) {
+    ToolLibrary& lib = run.Library();
+    LevelBars(run, 0x10004, [&](uint32_t colour, int32_t i) {
         lib.XR_SelectColor(colour);
         lib.XR_SetLevelRGB(i & 1 ? 255 : 0, i & 2 ? 255 : 0, i & 4 ? 255 : 0);
     });
 }
 
 // The viewport in blue, then in colour 0 (black).
-void GroundFillVuportRow(ToolLibrary& lib)
+void GroundFillVuportRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x10004);
-    lib.XR_ColorFillVuport(DiagnosticsWord(RCC_BLUE));
+    ToolLibrary& lib = Opening(run, 0x10004);
+    lib.XR_ColorFillVuport(run.Word(RCC_BLUE));
     lib.XR_GroundFillVuport();
 }
 
-void ColorFillVuportRow(ToolLibrary& lib)
+void ColorFillVuportRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x10004);
-    lib.XR_ColorFillVuport(DiagnosticsWord(RCC_BLUE));
+    ToolLibrary& lib = Opening(run, 0x10004);
+    lib.XR_ColorFillVuport(run.Word(RCC_BLUE));
 }
 
-void BlackFillVuportRow(ToolLibrary& lib)
+void BlackFillVuportRow(const DemonstrationRun& run)
 {
-    Opening(lib, 0x10004);
+    Opening(run, 0x10004);
 }
 
 } // namespace demonstrations

@@ -7,10 +7,10 @@ namespace demonstrations {
 namespace {
 
 // Eleven points, 0.09 units apart through `transform`, along a line.
-void TransformPoints(ToolLibrary& lib, bool reset, int32_t (ToolLibrary::*transform)(double), bool across)
+void TransformPoints(const DemonstrationRun& run, bool reset, int32_t (ToolLibrary::*transform)(double), bool across)
 {
-    Opening(lib, 0x10004);
-    lib.XR_Transparent(DiagnosticsWord(RCC_WHITE));
+    ToolLibrary& lib = Opening(run, 0x10004);
+    lib.XR_Transparent(run.Word(RCC_WHITE));
     if (reset)
         lib.XR_ResetMatrix();
     for (int i = 0; i <= 10; ++i) {
@@ -24,10 +24,10 @@ void TransformPoints(ToolLibrary& lib, bool reset, int32_t (ToolLibrary::*transf
 
 // A circle made round by the pixels' aspect: one side given, the other
 // from `square`.
-void RoundOval(ToolLibrary& lib, int32_t (ToolLibrary::*square)(int32_t), bool across)
+void RoundOval(const DemonstrationRun& run, int32_t (ToolLibrary::*square)(int32_t), bool across)
 {
-    Opening(lib, 0x10004);
-    lib.XR_Transparent(DiagnosticsWord(RCC_WHITE));
+    ToolLibrary& lib = Opening(run, 0x10004);
+    lib.XR_Transparent(run.Word(RCC_WHITE));
     const int32_t other = (lib.*square)(160);
     if (across)
         lib.XR_DrawOval(other, 160, 100, 100);
@@ -37,11 +37,11 @@ void RoundOval(ToolLibrary& lib, int32_t (ToolLibrary::*square)(int32_t), bool a
 
 } // namespace
 
-void TransformDXRow(ToolLibrary& lib) { TransformPoints(lib, true, &ToolLibrary::XR_TransformDX, true); }
-void TransformDYRow(ToolLibrary& lib) { TransformPoints(lib, true, &ToolLibrary::XR_TransformDY, false); }
-void TransformXRow(ToolLibrary& lib) { TransformPoints(lib, true, &ToolLibrary::XR_TransformX, true); }
-void TransformYRow(ToolLibrary& lib) { TransformPoints(lib, true, &ToolLibrary::XR_TransformY, false); }
-void SquareDXRow(ToolLibrary& lib) { RoundOval(lib, &ToolLibrary::XR_SquareDX, true); }
-void SquareDYRow(ToolLibrary& lib) { RoundOval(lib, &ToolLibrary::XR_SquareDY, false); }
+void TransformDXRow(const DemonstrationRun& run) { TransformPoints(run, true, &ToolLibrary::XR_TransformDX, true); }
+void TransformDYRow(const DemonstrationRun& run) { TransformPoints(run, true, &ToolLibrary::XR_TransformDY, false); }
+void TransformXRow(const DemonstrationRun& run) { TransformPoints(run, true, &ToolLibrary::XR_TransformX, true); }
+void TransformYRow(const DemonstrationRun& run) { TransformPoints(run, true, &ToolLibrary::XR_TransformY, false); }
+void SquareDXRow(const DemonstrationRun& run) { RoundOval(run, &ToolLibrary::XR_SquareDX, true); }
+void SquareDYRow(const DemonstrationRun& run) { RoundOval(run, &ToolLibrary::XR_SquareDY, false); }
 
 } // namespace demonstrations

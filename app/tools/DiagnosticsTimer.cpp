@@ -4,7 +4,9 @@
 
 namespace {
 
-const DiagnosticsTimer* g_timer = nullptr;
+// The counter a test installed in place of the steady clock. A global: the
+// program has one performance counter.
+const DiagnosticsTimer* g_installedTimer = nullptr;
 
 } // namespace
 
@@ -22,12 +24,12 @@ int64_t DiagnosticsTimer::Count() const
 const DiagnosticsTimer& InstalledDiagnosticsTimer()
 {
     static const DiagnosticsTimer steady;
-    return g_timer != nullptr ? *g_timer : steady;
+    return g_installedTimer != nullptr ? *g_installedTimer : steady;
 }
 
 const DiagnosticsTimer* InstallDiagnosticsTimer(const DiagnosticsTimer* timer)
 {
-    const DiagnosticsTimer* before = g_timer;
-    g_timer = timer;
+    const DiagnosticsTimer* before = g_installedTimer;
+    g_installedTimer = timer;
     return before;
 }

@@ -51,6 +51,23 @@ MemoryFileReader::Next MemoryFileReader::NextObject(MemoryObject &object)
     return Next::Object;
 }
 
+MemoryFileReader::Verdict MemoryFileReader::Judge(std::vector<MemoryObject> *objects)
+{
+    if (!ReadHeader())
+        return Verdict::BadHeader;
+    if (!ChecksumHolds())
+        return Verdict::BadSum;
+    MemoryObject object;
+    Next next = Next::End;
+    while ((next = NextObject(object)) == Next::Object) {
+        if (!object.checksumHolds)
+            return Verdict::BadObject;
+        if (objects)
+            objects->push_back(object);
+    }
+    return next == Next::End ? Verdict::Sound : Verdict::BadObject;
+}
+
 std::optional<std::array<QByteArray, 4>> MemoryFileReader::PathNames() const
 {
     if (m_file.size() < kMemoryHeaderSize + 4 * 9)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <vector>
 
 struct MemoryObject {
     ObjectHeader header;
@@ -32,6 +33,13 @@ public:
     // The header's count of objects, one at a time; an object whose size is
     // below 32 or beyond the bytes left is Malformed and ends the reading.
     Next NextObject(MemoryObject &object);
+
+    // The one judgement of a whole file, which the restoration's scan and
+    // its restore share: Sound when the header fits, the file's sum holds
+    // and every object the header counts is there whole with its own sum.
+    // The objects read whole before the first bad one go to objects.
+    enum class Verdict { Sound, BadHeader, BadSum, BadObject };
+    Verdict Judge(std::vector<MemoryObject> *objects = nullptr);
 
     // Path memory: the current path and the format, image and sequence knob
     // lists, each up to its first NUL; nothing when the file is too short.

@@ -1,6 +1,6 @@
 #include "Smpte133.h"
 
-#include "DemonstrationContext.h"
+#include "DemonstrationRun.h"
 #include "ToolLibrary.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@ namespace {
 // One drawing's values, worked out once.
 struct Canvas
 {
+    const DemonstrationRun& run;
     ToolLibrary& lib;
     int32_t width = 0;
     int32_t height = 0;
@@ -48,29 +49,29 @@ struct Canvas
 // Step 3. Without the grey a depth needs the 1-bit choice stands.
 void ChooseColours(Canvas& c, int32_t psize)
 {
-    const uint32_t black = DiagnosticsWord(RCC_BLACK), white = DiagnosticsWord(RCC_WHITE);
+    const uint32_t black = c.run.Word(RCC_BLACK), white = c.run.Word(RCC_WHITE);
     c.text = white;
     c.background = black;
     c.line = white;
     bool grey = false;
-    if (psize == 2 && ContextHolds({RCC_GRAY51})) {
-        c.background = DiagnosticsWord(RCC_GRAY51);
+    if (psize == 2 && c.run.Holds({RCC_GRAY51})) {
+        c.background = c.run.Word(RCC_GRAY51);
         c.line = black;
         grey = true;
-    } else if (psize == 4 && ContextHolds({RCC_GRAY50})) {
-        c.background = DiagnosticsWord(RCC_GRAY50);
-        c.line = ContextHolds({RCC_GRAY75}) ? DiagnosticsWord(RCC_GRAY75)
-            : ContextHolds({RCC_GRAY70})    ? DiagnosticsWord(RCC_GRAY70)
+    } else if (psize == 4 && c.run.Holds({RCC_GRAY50})) {
+        c.background = c.run.Word(RCC_GRAY50);
+        c.line = c.run.Holds({RCC_GRAY75}) ? c.run.Word(RCC_GRAY75)
+            : c.run.Holds({RCC_GRAY70})    ? c.run.Word(RCC_GRAY70)
                                             : white;
         grey = true;
-    } else if (psize != 1 && psize != 2 && psize != 4 && ContextHolds({RCC_GRAY50})) {
-        c.background = DiagnosticsWord(RCC_GRAY50);
-        c.line = ContextHolds({RCC_GRAY75}) ? DiagnosticsWord(RCC_GRAY75) : white;
+    } else if (psize != 1 && psize != 2 && psize != 4 && c.run.Holds({RCC_GRAY50})) {
+        c.background = c.run.Word(RCC_GRAY50);
+        c.line = c.run.Holds({RCC_GRAY75}) ? c.run.Word(RCC_GRAY75) : white;
         grey = true;
     }
-    const bool pair = (grey || psize == 1) && ContextHolds({RCC_GRAY95, RCC_GRAY5});
-    c.label1 = pair ? DiagnosticsWord(RCC_GRAY95) : white;
-    c.label2 = pair ? DiagnosticsWord(RCC_GRAY5) : black;
+    const bool pair = (grey || psize == 1) && c.run.Holds({RCC_GRAY95, RCC_GRAY5});
+    c.label1 = pair ? c.run.Word(RCC_GRAY95) : white;
+    c.label2 = pair ? c.run.Word(RCC_GRAY5) : black;
 }
 
 // The grey patches' ring: column, row, cells across and down, counted from
@@ -96,22 +97,22 @@ constexpr std::array<GreyPatch, 11> kGreyPatches = {{
 
 void GreyPatches(const Canvas& c)
 {
-    if (!ContextHolds({RCC_GRAY10, RCC_GRAY20, RCC_GRAY30, RCC_GRAY40, RCC_GRAY50, RCC_GRAY60, RCC_GRAY70,
+    if (!c.run.Holds({RCC_GRAY10, RCC_GRAY20, RCC_GRAY30, RCC_GRAY40, RCC_GRAY50, RCC_GRAY60, RCC_GRAY70,
                        RCC_GRAY80, RCC_GRAY90, RCC_GRAY5, RCC_GRAY95, RCC_BLACK, RCC_WHITE}))
         return;
     for (std::size_t i = 0; i < kGreyPatches.size(); ++i) {
         const GreyPatch& p = kGreyPatches[i];
-        c.Cells(DiagnosticsWord(p.colour), p.column, p.row, p.across, p.down);
+        c.Cells(c.run.Word(p.colour), p.column, p.row, p.across, p.down);
         // The percentage two pixels in from the patch's corner.
-        c.lib.XR_Transparent(DiagnosticsWord(i <= 4 ? RCC_WHITE : RCC_BLACK));
+        c.lib.XR_Transparent(c.run.Word(i <= 4 ? RCC_WHITE : RCC_BLACK));
         c.lib.XR_DrawString(c.lib.XR_TransformX(p.column * c.cell) + 2, c.lib.XR_TransformY(p.row * c.cell) + 2,
                             std::to_string(10 * i).c_str());
     }
     const double half = c.cell / 2, nh = c.normalHeight;
-    c.Fill(DiagnosticsWord(RCC_GRAY95), 0.125 * nh, 0.125 * nh, 0.125 * nh + half, 0.125 * nh + half);
-    c.Fill(DiagnosticsWord(RCC_GRAY5), -0.175 * nh, 0.125 * nh, -0.175 * nh + half, 0.125 * nh + half);
+    c.Fill(c.run.Word(RCC_GRAY95), 0.125 * nh, 0.125 * nh, 0.125 * nh + half, 0.125 * nh + half);
+    c.Fill(c.run.Word(RCC_GRAY5), -0.175 * nh, 0.125 * nh, -0.175 * nh + half, 0.125 * nh + half);
     // A card without pattern 8 keeps its own: no patch then.
-    c.lib.XR_Opaque(DiagnosticsWord(RCC_WHITE), DiagnosticsWord(RCC_BLACK));
+    c.lib.XR_Opaque(c.run.Word(RCC_WHITE), c.run.Word(RCC_BLACK));
     if (c.lib.XR_SelectPatn(8) == 8) {
         const int32_t left = c.lib.XR_TransformX(0.025 * nh), top = c.lib.XR_TransformY(-0.175 * nh);
         c.lib.XR_PatnFillRect(c.lib.XR_TransformX(0.025 * nh + half) - left,
@@ -131,10 +132,10 @@ void ColourColumns(const Canvas& c)
     } columns[] = {{full, -4}, {half, 3}};
     for (const auto& column : columns) {
         if (!std::all_of(column.colours.begin(), column.colours.end(),
-                         [](RemoteCallWord w) { return DiagnosticsWord(w) != 0; }))
+                         [&c](RemoteCallWord w) { return c.run.Word(w) != 0; }))
             continue;
         for (std::size_t i = 0; i < column.colours.size(); ++i)
-            c.Cells(DiagnosticsWord(column.colours[i]), column.column, -3 + static_cast<int>(i), 1, 1);
+            c.Cells(c.run.Word(column.colours[i]), column.column, -3 + static_cast<int>(i), 1, 1);
     }
 }
 
@@ -149,7 +150,7 @@ void Grid(const Canvas& c)
 
 void Circle(const Canvas& c)
 {
-    const int32_t right = ContextInt(RCC_RIGHT), bottom = ContextInt(RCC_BOTTOM);
+    const int32_t right = c.run.Int(RCC_RIGHT), bottom = c.run.Int(RCC_BOTTOM);
     const int32_t b = std::min(right, c.lib.XR_SquareDX(bottom));
     const int32_t d = std::min(bottom, c.lib.XR_SquareDY(b));
     c.lib.XR_Transparent(c.line);
@@ -199,7 +200,7 @@ void ResolutionPatch(const Canvas& c, int32_t x, int32_t y, int dx, int dy)
 {
     const int32_t insetX = c.lib.XR_TransformDX(0.02 * c.normalHeight);
     const int32_t insetY = c.lib.XR_TransformDY(0.02 * c.normalHeight);
-    const uint32_t white = DiagnosticsWord(RCC_WHITE), black = DiagnosticsWord(RCC_BLACK);
+    const uint32_t white = c.run.Word(RCC_WHITE), black = c.run.Word(RCC_BLACK);
     const struct
     {
         RemoteCallWord ink, ground;
@@ -210,20 +211,20 @@ void ResolutionPatch(const Canvas& c, int32_t x, int32_t y, int dx, int dy)
             const int32_t bx = x + dx * (insetX + member * c.smallWidth);
             ResolutionBlock(c, bx, by, dx, dy, member == 1, pair + 1, white, black);
         }
-        if (!ContextHolds({greys[pair].ink, greys[pair].ground}))
+        if (!c.run.Holds({greys[pair].ink, greys[pair].ground}))
             continue;
         for (int member = 0; member < 2; ++member) {
             const int32_t bx = x + dx * (insetX + (2 + member) * c.smallWidth);
-            ResolutionBlock(c, bx, by, dx, dy, member == 1, 2, DiagnosticsWord(greys[pair].ink),
-                            DiagnosticsWord(greys[pair].ground));
+            ResolutionBlock(c, bx, by, dx, dy, member == 1, 2, c.run.Word(greys[pair].ink),
+                            c.run.Word(greys[pair].ground));
         }
     }
 }
 
 void ResolutionPatches(const Canvas& c)
 {
-    const int32_t left = ContextInt(RCC_LEFT), top = ContextInt(RCC_TOP);
-    const int32_t right = ContextInt(RCC_RIGHT), bottom = ContextInt(RCC_BOTTOM);
+    const int32_t left = c.run.Int(RCC_LEFT), top = c.run.Int(RCC_TOP);
+    const int32_t right = c.run.Int(RCC_RIGHT), bottom = c.run.Int(RCC_BOTTOM);
     ResolutionPatch(c, left, top, 1, 1);
     ResolutionPatch(c, left, bottom, 1, -1);
     ResolutionPatch(c, right, top, -1, 1);
@@ -285,7 +286,7 @@ void Labels(const Canvas& c)
     Label(c, "V:", c.height, 0.4);  // resource-rule-ok: on the generator's screen
     Label(c, "D:", 4, 0.45);  // resource-rule-ok: on the generator's screen
     c.lib.XR_SelectFont(c.opix9);
-    c.lib.XR_Transparent(DiagnosticsWord(RCC_WHITE));
+    c.lib.XR_Transparent(c.run.Word(RCC_WHITE));
     const char* const name = "Veltrane";  // resource-rule-ok: drawn on the generator's screen, not shown by the program
     const int32_t top = c.lib.XR_TransformY(-0.45 * c.normalHeight) - c.lib.XR_GetAscent() / 2;
     c.lib.XR_DrawString((c.width - c.lib.XR_GetWidth(name)) / 2, top, name);
@@ -293,9 +294,10 @@ void Labels(const Canvas& c)
 
 } // namespace
 
-void DrawSmpte133(ToolLibrary& lib)
+void DrawSmpte133(const DemonstrationRun& run)
 {
-    Canvas c{lib};
+    ToolLibrary& lib = run.Library();
+    Canvas c{run, lib};
     lib.XR_SetVersions(1);
     const int32_t psize = lib.XR_Get_psize();
     lib.XR_SetLut(psize == 8 ? 0x71384 : 900);
@@ -303,10 +305,10 @@ void DrawSmpte133(ToolLibrary& lib)
     c.opix9 = lib.XR_SelectFontNamed("OPIX9");
 
     lib.XR_ResetMatrix();
-    c.width = ContextInt(RCC_WIDTH);
-    c.height = ContextInt(RCC_HEIGHT);
-    c.normalWidth = ContextDouble(RCC_NORMALWIDTH);
-    c.normalHeight = ContextDouble(RCC_NORMALHEIGHT);
+    c.width = run.Int(RCC_WIDTH);
+    c.height = run.Int(RCC_HEIGHT);
+    c.normalWidth = run.Double(RCC_NORMALWIDTH);
+    c.normalHeight = run.Double(RCC_NORMALHEIGHT);
     if (c.width < 1 || c.height < 1)
         return;
     lib.XR_TranslateX((c.width - 1) / 2.0 / c.width * c.normalWidth);

@@ -5,6 +5,6 @@
 // is kept in the host's transform: origin at the screen's centre, one unit
 // the context's normal height.
 
-class ToolLibrary;
+class DemonstrationRun;
 
-void DrawSmpte133(ToolLibrary& lib);
+void DrawSmpte133(const DemonstrationRun& run);

@@ -77,6 +77,8 @@ QImage MakeBitmap(int pattern)
     return image;
 }
 
+// The pattern bitmaps every fill pattern shares, loaded by the first live
+// one and freed by the last. Globals: the program has one set of them.
 using Bitmaps = std::array<QImage, CFillPattern::kPatternCount>;
 std::unique_ptr<Bitmaps> g_bitmaps;
 int g_liveCount = 0;

@@ -94,6 +94,8 @@ static_assert(std::size(kColours) == CNamedColour::kCount);
 
 unsigned ColourTextId(int index) { return unsigned(IDS_COLOUR_FIRST) + unsigned(index); }
 
+// A global: the program has one white-to-black switch, for every colour it
+// draws on the PC.
 bool g_whiteToBlack = false;
 
 QColor RowColour(const ColourRow &row) { return QColor(row.red, row.green, row.blue); }

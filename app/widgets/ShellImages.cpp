@@ -1,6 +1,7 @@
 #include "ShellImages.h"
 
 #include "BitmapResources.h"
+#include "StatePictureIcon.h"
 #include "StringTable.h"
 
 #include <QHash>
@@ -79,16 +80,7 @@ QIcon RowIcon(int mark, int icon)
     const int key = mark * 100 + icon;
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
-    QPixmap pixmap(32, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QList<QIcon> &images = ShellImageList();
-    if (mark > 0 && mark < images.size())
-        painter.drawPixmap(0, 0, images[mark].pixmap(16, 16));
-    if (icon >= 0 && icon < images.size())
-        painter.drawPixmap(16, 0, images[icon].pixmap(16, 16));
-    painter.end();
-    return cache[key] = QIcon(pixmap);
+    return cache[key] = StatePictureIcon(ShellImageList(), mark > 0 ? mark : -1, icon);
 }
 
 QString MarkTip(int mark)

@@ -5,6 +5,7 @@
 
 #include "CGenerator.h"
 #include "CSelectPortDlg.h"
+#include "PortAddress.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
 #include "ScriptedPrompter.h"
@@ -15,22 +16,16 @@
 
 #include <memory>
 
-// The next port dialog takes port number of type (a CSelectPortDlg type).
-inline void AnswerPortDialog(ScriptedPrompter &prompter, int type, int number)
+// The next port dialog takes port.
+inline void AnswerPortDialog(ScriptedPrompter &prompter, const PortAddress &port)
 {
-    using namespace ProfileKeys;
-    const char *key = type == CSelectPortDlg::kTypeIsa    ? kPortIsa
-                      : type == CSelectPortDlg::kTypePci  ? kPortPci
-                      : type == CSelectPortDlg::kTypeGpib ? kPortGpib
-                                                          : kPortCom;
-    WriteProfileInt(kPort, kPortType, type);
-    WriteProfileInt(kPort, key, number);
+    CSelectPortDlg::Remember(port);
     prompter.ExpectDialog(PromptMatch::Caption(QStringLiteral("Select a Port...")), [](QDialog &d) { d.accept(); });
 }
 
 inline void AnswerPortDialogCom(ScriptedPrompter &prompter, int com)
 {
-    AnswerPortDialog(prompter, CSelectPortDlg::kTypeSerial, com);
+    AnswerPortDialog(prompter, PortAddress::Com(com));
 }
 
 // A connection opened through the port dialog on COM com (it searches the

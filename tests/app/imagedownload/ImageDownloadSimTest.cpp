@@ -38,10 +38,45 @@
 #include <QApplication>
 #include <QAbstractButton>
 
+#include <QMessageBox>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+// While not 0, every allocation of exactly this many bytes fails, as on a
+// system short of memory; all others go on as ever.
+static std::atomic<std::size_t> g_failAllocationsOf{0};
+
+void *operator new(std::size_t bytes)
+{
+    const std::size_t failing = g_failAllocationsOf.load(std::memory_order_relaxed);
+    if (failing != 0 && bytes == failing)
+        throw std::bad_alloc();
+    if (void *memory = std::malloc(bytes ? bytes : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
+
+// Allocations of bytes fail while it lives.
+struct ScopedFailedAllocation {
+    explicit ScopedFailedAllocation(std::size_t bytes) { g_failAllocationsOf = bytes; }
+    ~ScopedFailedAllocation() { g_failAllocationsOf = 0; }
+};
 
 enum Port { kCom1 = 0, kCom2 = 1, kCom3 = 2, kCom4 = 3, kPci1 = 4 };
 
@@ -114,7 +149,7 @@ protected:
             AnswerPortDialogCom(prompter, com);
             ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
         }
-        AnswerPortDialog(prompter, CSelectPortDlg::kTypePci, 1);
+        AnswerPortDialog(prompter, PortAddress::Pci(1));
         ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
         ASSERT_EQ(window->GetGeneratorListView()->GetRowCount(), 5);
         ASSERT_TRUE(window->Router().Execute(ID_IMAGE_DOWNLOAD));
@@ -404,9 +439,38 @@ TEST_F(ImageDownloadSimTest, FailuresSendNothingOrStopAtTheTransfer)
     Browse(WriteBitmap(bmp));
     ASSERT_TRUE(Button(IDC_IMGDL_DOWNLOAD).isEnabled());
 
+    // The stream's block of memory cannot be had: "Out Of Memory" alone,
+    // without a caption, before the card is opened or anything is sent.
+    size_t mark = Gen(kCom1).trace().size();
+    prompter.ExpectMessage(PromptMatch::Id(IDS_IMGDL_OUT_OF_MEMORY).AndCaption(QString()), IDOK);
+    {
+        const ScopedFailedAllocation noBlock(CardStream::kBlockBytes);
+        Button(IDC_IMGDL_DOWNLOAD).click();
+    }
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(LinesSince(kCom1, mark), std::vector<std::string>{});
+    EXPECT_EQ(stream->transfers(), 0);
+    // The box as the user sees it.
+    InstallPrompter(nullptr);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        closer.stop();
+        SaveScreenshot(*box, QStringLiteral("image-download-out-of-memory"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    {
+        const ScopedFailedAllocation noBlock(CardStream::kBlockBytes);
+        Button(IDC_IMGDL_DOWNLOAD).click();
+    }
+    InstallPrompter(&prompter);
+
     // No stream card to be had: "Failed!" and nothing sent.
     stream->setFaults({.refuseRegistration = true});
-    size_t mark = Gen(kCom1).trace().size();
+    mark = Gen(kCom1).trace().size();
     prompter.ExpectMessage(PromptMatch::Id(IDS_IMGDL_FAILED), IDOK);
     Button(IDC_IMGDL_DOWNLOAD).click();
     EXPECT_FALSE(Has(LinesSince(kCom1, mark), "OUTG"));

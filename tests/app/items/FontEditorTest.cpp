@@ -400,6 +400,22 @@ TEST_F(FontEditorTest, PrevAtCodeZeroStaysAndTheRowSelectsByClick)
     EXPECT_EQ(dialog->Code(), 0);
 }
 
+// At the editor's first size every open row of the tree shows its text
+// whole: the column is as wide as its widest text, and the pane as wide as
+// the column.
+TEST_F(FontEditorTest, TheTreesTextsStandWholeAtTheFirstSize)
+{
+    ASSERT_TRUE(Open());
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    CFontDataPane *pane = editor->DataPane();
+    const int needed = static_cast<const QAbstractItemView *>(pane)->sizeHintForColumn(0);
+    ASSERT_GT(needed, 0);
+    EXPECT_GE(pane->columnWidth(0), needed) << "no text is cut short";
+    EXPECT_GE(pane->viewport()->width(), needed) << "none runs past the pane's edge";
+    SaveScreenshot(*editor, QStringLiteral("font_editor_first_size"));
+}
+
 TEST_F(FontEditorTest, PicturesOfTheEditorAndItsDialogs)
 {
     font.SetName(QStringLiteral("Digits"));

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -230,6 +231,36 @@ TEST_F(PixelMapEditorTest, ApplyLutBuildsTheTableFromTheCheckedSets)
     dialog->OnApplyLut();
     EXPECT_EQ(editor->Working().lut, Words(16, 0u));
     EXPECT_EQ(editor->Working().lutSetMask, 0u);
+}
+
+// Apply Lut keeps the current entry: the pane, the dialog and the editor go
+// on at entry 5, the dialog shows its new colour, and Apply Color after it
+// recolours entry 5 and no other.
+TEST_F(PixelMapEditorTest, ApplyLutKeepsTheEntryThatApplyColourRecolours)
+{
+    ASSERT_TRUE(Open());
+    editor->show();
+    editor->LutPane()->SelectEntry(5);
+    Execute(ID_COLOR_SELECTOR);
+    CLutEditDlg *dialog = editor->LutDialog();
+    ASSERT_TRUE(dialog);
+    dialog->SetSetChecks(0x10000 | 0x20000); // entry 5 becomes magenta
+    QTest::mouseClick(FindControl<QPushButton>(dialog, IDC_LUT_APPLY_LUT), Qt::LeftButton);
+    EXPECT_EQ(editor->CurrentEntry(), 5);
+    EXPECT_EQ(editor->LutPane()->List()->currentRow(), 5);
+    EXPECT_EQ(FindControl<QLabel>(dialog, IDC_LUT_ENTRY)->text(), QStringLiteral("5"));
+    EXPECT_EQ(FindControl<QLabel>(dialog, IDC_LUT_SWATCH)->palette().color(QPalette::Window), QColor(255, 0, 255));
+    EXPECT_EQ(FindControl<CValueEdit>(dialog, IDC_LUT_RED)->GetInt(), 255);
+    EXPECT_EQ(FindControl<CValueEdit>(dialog, IDC_LUT_GREEN)->GetInt(), 0);
+    EXPECT_EQ(FindControl<CValueEdit>(dialog, IDC_LUT_BLUE)->GetInt(), 255);
+    SaveScreenshot(*editor, QStringLiteral("pixel_map_after_apply_lut"));
+    SaveScreenshot(*dialog, QStringLiteral("lut_dialog_after_apply_lut"));
+
+    FindControl<CValueEdit>(dialog, IDC_LUT_GREEN)->SetInt(128);
+    QTest::mouseClick(FindControl<QPushButton>(dialog, IDC_LUT_APPLY_COLOR), Qt::LeftButton);
+    Words expected = {0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF80FF, 0x00FFFF};
+    expected.resize(16, 0u);
+    EXPECT_EQ(editor->Working().lut, expected);
 }
 
 TEST_F(PixelMapEditorTest, ARecallReplacesTheCopyAndItsEdits)

@@ -96,7 +96,7 @@ TEST_F(SelectPortDlgTest, OpensOnTheStoredChoiceAndOkStoresIt)
         ClearTestProfile();
         Store(c.stored);
         port.cards = c.cards;
-        CSelectPortDlg dialog(nullptr, nullptr, c.noSerial);
+        CSelectPortDlg dialog(nullptr, c.noSerial);
         const int answer = Run(
             dialog,
             [&](QDialog &d) {
@@ -121,11 +121,13 @@ TEST_F(SelectPortDlgTest, OpensOnTheStoredChoiceAndOkStoresIt)
             },
             true, QStringLiteral("SelectPort-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
         EXPECT_EQ(answer, IDOK);
-        EXPECT_EQ(dialog.m_portType, c.type);
+        // The profile's types: 0 none, 1 ISA, 2 serial, 3 PCI, 4 GPIB.
+        const PortType kinds[] = {PortType::None, PortType::Isa, PortType::Com, PortType::Pci, PortType::Gpib};
+        EXPECT_EQ(dialog.Address().Kind(), kinds[c.type]);
         EXPECT_EQ(ReadPortKey(QStringLiteral("Type")), c.type);
         const char *keys[] = {nullptr, "Isa", "Com", "Pci", "Gpib"};
         if (c.number) {
-            EXPECT_EQ(dialog.m_portNumber, *c.number);
+            EXPECT_EQ(dialog.Address().Number(), *c.number);
             EXPECT_EQ(ReadPortKey(QString::fromLatin1(keys[c.type])), *c.number);
         } else {
             // Nothing usable was chosen: no number is remembered.
@@ -138,7 +140,7 @@ TEST_F(SelectPortDlgTest, OpensOnTheStoredChoiceAndOkStoresIt)
 TEST_F(SelectPortDlgTest, ArrowsStepWithinTheRangeAndOkStoresTheShownNumber)
 {
     Store({{"Type", 1}, {"Isa", 6}});
-    CSelectPortDlg dialog(nullptr, nullptr, false);
+    CSelectPortDlg dialog(nullptr, false);
     Run(
         dialog,
         [](QDialog &d) {
@@ -151,7 +153,7 @@ TEST_F(SelectPortDlgTest, ArrowsStepWithinTheRangeAndOkStoresTheShownNumber)
             EXPECT_EQ(FindControl<QLineEdit>(&d, 1010)->text(), QStringLiteral("7"));
         },
         true, QStringLiteral("SelectPort-arrows"));
-    EXPECT_EQ(dialog.m_portNumber, 7);
+    EXPECT_EQ(dialog.Address(), PortAddress::Isa(7));
     EXPECT_EQ(ReadPortKey(QStringLiteral("Isa")), 7);
 }
 
@@ -169,7 +171,7 @@ TEST_F(SelectPortDlgTest, TypedNumberIsTakenWithinTheRangeAndRefusedOutside)
         SCOPED_TRACE(c.typed);
         ClearTestProfile();
         Store({{"Type", 4}, {"Gpib", 15}});
-        CSelectPortDlg dialog(nullptr, nullptr, false);
+        CSelectPortDlg dialog(nullptr, false);
         prompter.ExpectDialog(PromptMatch::Caption(QStringLiteral("Select a Port...")), [&](QDialog &d) {
             auto *number = FindControl<QLineEdit>(&d, 1010);
             EXPECT_FALSE(number->isReadOnly());
@@ -192,7 +194,7 @@ TEST_F(SelectPortDlgTest, TypedNumberIsTakenWithinTheRangeAndRefusedOutside)
         EXPECT_EQ(DoModal(dialog), IDOK);
         prompter.VerifyAllUsed();
         const int expected = c.refused ? 7 : QString::fromLatin1(c.shown).toInt();
-        EXPECT_EQ(dialog.m_portNumber, expected);
+        EXPECT_EQ(dialog.Address(), PortAddress::Gpib(expected));
         EXPECT_EQ(ReadPortKey(QStringLiteral("Gpib")), expected);
     }
 }
@@ -200,7 +202,7 @@ TEST_F(SelectPortDlgTest, TypedNumberIsTakenWithinTheRangeAndRefusedOutside)
 TEST_F(SelectPortDlgTest, CancelStoresNothing)
 {
     Store({{"Type", 2}, {"Com", 3}});
-    CSelectPortDlg dialog(nullptr, nullptr, false);
+    CSelectPortDlg dialog(nullptr, false);
     const int answer = Run(
         dialog, [](QDialog &d) { FindControl<QRadioButton>(&d, 1008)->click(); }, false,
         QStringLiteral("SelectPort-cancel"));
@@ -212,7 +214,7 @@ TEST_F(SelectPortDlgTest, CancelStoresNothing)
 
 TEST_F(SelectPortDlgTest, NumberAndMessageColours)
 {
-    CSelectPortDlg dialog(nullptr, nullptr, false);
+    CSelectPortDlg dialog(nullptr, false);
     const QPalette number = FindControl(&dialog, 1010)->palette();
     EXPECT_EQ(number.color(QPalette::Text), QColor(0, 255, 0));
     EXPECT_EQ(number.color(QPalette::Base), QColor(Qt::black));

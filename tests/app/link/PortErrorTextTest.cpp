@@ -46,15 +46,4 @@ TEST_F(PortErrorTextTest, EveryCodeHasATextForEveryPortType)
     EXPECT_EQ(GeneratorLink::LibraryErrorText(12345, PortType::Com), QStringLiteral("The port library reported error 12345."));
 }
 
-TEST_F(PortErrorTextTest, ASpecNamesItsPortType)
-{
-    const struct {
-        const char *spec;
-        PortType type;
-    } rows[] = {{"isa0", PortType::Isa}, {"PCI1", PortType::Pci}, {"com3", PortType::Com}, {"gpib5:0", PortType::Gpib},
-                {"lpt1", PortType::None}};
-    for (const auto &row : rows)
-        EXPECT_EQ(GeneratorLink::PortTypeOfSpec(QString::fromLatin1(row.spec)), row.type) << row.spec;
-}
-
 } // namespace

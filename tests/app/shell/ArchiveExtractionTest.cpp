@@ -4,12 +4,15 @@
 
 #include "CArchiveExtractionDlg.h"
 #include "CGenerator.h"
+#include "ArchiveImages.h"
 #include "CGeneratorListView.h"
+#include "MainWindowFixture.h"
 #include "Profile.h"
 #include "ShellTestSupport.h"
 
 #include <QDir>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -144,6 +147,103 @@ TEST_F(ArchiveExtractionTest, ClicksFlipTheKindsAndDoubleClicksChooseTheFolderAn
     EXPECT_EQ(item.folder, chosen + "/");
     EXPECT_EQ(Find(late, "Destination Path")->child(0)->text(0), QDir::toNativeSeparators(chosen + "/"));
     EXPECT_EQ(GetProfileString("Folders", "Extract"), chosen + "/");
+}
+
+// Each row shows the picture of its kind: the generator by its port, the
+// information lines, the folder, each memory kind and an unknown firmware.
+TEST_F(ArchiveExtractionTest, EachRowShowsThePictureOfItsKind)
+{
+    CArchiveExtractionDlg tool(window.get());
+    tool.AddGenerator(Add(kArchiveCom1, 7.05));
+    tool.AddGenerator(Add(kArchiveIsa0, 2.8001));
+    tool.AddGenerator(Add(kArchivePci0, 7.045));
+    tool.AddGenerator(Add(kArchiveGpib, 7.011));
+    QTreeWidgetItem *com = tool.Tree()->topLevelItem(0);
+    const struct {
+        QTreeWidgetItem *row;
+        int picture;
+    } rows[] = {
+        {com, kArchiveComGenerator},
+        {tool.Tree()->topLevelItem(1), kArchiveCardGenerator},
+        {tool.Tree()->topLevelItem(2), kArchiveCardGenerator},
+        {tool.Tree()->topLevelItem(3), kArchiveComGenerator},
+        {com->child(0), kArchiveInformation},
+        {Find(com, "Destination Path")->child(0), kArchiveFolder},
+        {Find(com, "Format Memory"), kArchiveFormatMemory},
+        {Find(com, "Image Memory"), kArchiveImageMemory},
+        {Find(com, "Sequence Memory"), kArchiveSequenceMemory},
+        {Find(com, "Directory and Path Memory"), kArchiveKnobMemory},
+        {Find(com, "Font Memory"), kArchiveFontMemory},
+        {Find(com, "Lookup Table Memory"), kArchiveLutMemory},
+        {Find(com, "Bitmap Memory"), kArchiveBitmapMemory},
+        {Find(com, "Alias Memory"), kArchiveAliasMemory},
+        {Find(com, "Firmware Memory"), kArchiveFirmwareMemory},
+        {Find(tool.Tree()->topLevelItem(1), "Unknown ISA Beta Firmware!"), kArchiveUnknownFirmware},
+    };
+    for (const auto &r : rows) {
+        ASSERT_NE(r.row, nullptr);
+        SCOPED_TRACE(r.row->text(0).toStdString());
+        ASSERT_FALSE(r.row->icon(0).isNull());
+        EXPECT_EQ(r.row->icon(0).pixmap(16, 16).toImage(),
+                  ArchiveImageList().value(r.picture).pixmap(16, 16).toImage());
+    }
+}
+
+// The box and the record are one state, whatever the input: a click on the
+// box and Space flip both; a click or a double click on the text flips
+// neither; a locked generator never shows chosen.
+TEST_F(ArchiveExtractionTest, TheBoxAndTheRecordChangeTogetherWhateverTheInput)
+{
+    enum class Input { ClickBox, ClickText, DoubleClickText, Space };
+    struct Case {
+        const char *what;
+        int generator;          // 0: COM 7.05, 1: GPIB (locked)
+        const char *row;        // nullptr: the generator's own row
+        bool ExtractItem::*field;
+        Input input;
+        bool flips;
+    };
+    const Case cases[] = {
+        {"click on Image Memory's box", 0, "Image Memory", &ExtractItem::images, Input::ClickBox, true},
+        {"click on Image Memory's text", 0, "Image Memory", &ExtractItem::images, Input::ClickText, false},
+        {"double click on Image Memory", 0, "Image Memory", &ExtractItem::images, Input::DoubleClickText, false},
+        {"Space on Image Memory", 0, "Image Memory", &ExtractItem::images, Input::Space, true},
+        {"Space on Font Memory", 0, "Font Memory", &ExtractItem::fonts, Input::Space, true},
+        {"double click on Format Memory", 0, "Format Memory", &ExtractItem::formats, Input::DoubleClickText, false},
+        {"click on the generator's box", 0, nullptr, &ExtractItem::selected, Input::ClickBox, true},
+        {"click on the generator's text", 0, nullptr, &ExtractItem::selected, Input::ClickText, false},
+        {"Space on the generator", 0, nullptr, &ExtractItem::selected, Input::Space, true},
+        {"click on a locked generator's box", 1, nullptr, &ExtractItem::selected, Input::ClickBox, false},
+        {"Space on a locked generator", 1, nullptr, &ExtractItem::selected, Input::Space, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CArchiveExtractionDlg tool(window.get());
+        tool.AddGenerator(Add(kArchiveCom1, 7.05));
+        tool.AddGenerator(Add(kArchiveGpib, 7.011));
+        tool.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+        QTreeWidget *tree = tool.Tree();
+        QTreeWidgetItem *root = tree->topLevelItem(c.generator);
+        QTreeWidgetItem *row = c.row ? Find(root, c.row) : root;
+        ASSERT_NE(row, nullptr);
+        ExtractItem &item = *tool.Items()[size_t(c.generator)];
+        const bool before = item.*c.field;
+        ASSERT_EQ(row->checkState(0) == Qt::Checked, before);
+        switch (c.input) {
+        case Input::ClickBox: Click(*tree, CheckBoxCell(*tree, *row)); break;
+        case Input::ClickText: Click(*tree, TextCell(*tree, *row)); break;
+        case Input::DoubleClickText: Click(*tree, TextCell(*tree, *row), true); break;
+        case Input::Space:
+            tree->setFocus();
+            tree->setCurrentItem(row);
+            QTest::keyClick(tree, Qt::Key_Space);
+            break;
+        }
+        EXPECT_EQ(item.*c.field, before != c.flips);
+        EXPECT_EQ(row->checkState(0) == Qt::Checked, item.*c.field) << "the box shows the record";
+        EXPECT_EQ(tool.ArchiveButton()->isEnabled(), item.selected && c.generator == 0);
+    }
 }
 
 // Nothing is asked or sent for a generator without a folder of its own.

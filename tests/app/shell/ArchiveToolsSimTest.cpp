@@ -15,6 +15,7 @@
 #include "ProgramTools.h"
 
 #include "DriverSocketPath.h"
+#include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
 #include "TestSupport.h"
 
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -123,9 +126,7 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
     window->CreateFrame();
     AnswerPortDialogCom(prompter, 1);
     ASSERT_TRUE(Generators().Connect(false));
-    WriteProfileInt("Port", "Type", CSelectPortDlg::kTypeIsa);
-    WriteProfileInt("Port", "Isa", 0);
-    prompter.ExpectDialog(PromptMatch::Caption("Select a Port..."), [](QDialog &d) { d.accept(); });
+    AnswerPortDialog(prompter, PortAddress::Isa(0));
     ASSERT_TRUE(Generators().Connect(false));
     AnswerPortDialogCom(prompter, 2);
     ASSERT_TRUE(Generators().Connect(false));
@@ -203,9 +204,7 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
     ASSERT_TRUE(restoration->ConvertButton()->isEnabled());
     prompter.ExpectMessage(PromptMatch::Caption("Conversion"), IDYES);
     restoration->OnConvert();
-    QStringList log;
-    for (int i = 0; i < restoration->Log()->count(); ++i)
-        log << restoration->Log()->item(i)->text();
+    const QStringList log = restoration->LogLines();
     ASSERT_EQ(log.last(), "Conversion to version 7.00000000 Successful!") << log.join('\n').toStdString();
     restoration->ScanFolder(converted);
     ASSERT_FALSE(restoration->IsR40());
@@ -235,6 +234,54 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
     prompter.VerifyAllUsed();
     EXPECT_TRUE(card.item(ItemKind::Format, "fmtA"));
     EXPECT_EQ(card.setting("BASE"), "10");
+}
+
+// The user's way on a 7.05 generator: a double click makes "Format Memory"
+// "All Format Memory" and keeps it chosen, Space leaves "Image Memory" out,
+// a click on the generator's box chooses it; "&Archive" brings exactly
+// those files.
+TEST_F(ArchiveToolsSimTest, TheFilesChosenInTheTreeAreTheFilesExtracted)
+{
+    gensim::Generator &g = sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100001",
+                                             .baudRate = 2400, .link = ""});
+    g.seed(ItemKind::Format, SimFormat("fmtA"));
+    g.seed(ItemKind::Image, SimImage("imgA"));
+    sim.start();
+    setenv("MORVANE_COM1", g.comPath().c_str(), 1);
+    window = ShowMainWindow();
+    AnswerPortDialogCom(prompter, 1);
+    ASSERT_TRUE(Generators().Connect(false));
+    ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
+    auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
+    QTreeWidget &tree = *tool->Tree();
+    QTreeWidgetItem &root = *tree.topLevelItem(0);
+    const auto row = [&](const QString &text) -> QTreeWidgetItem & {
+        const QList<QTreeWidgetItem *> found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(found.size(), 1) << text.toStdString();
+        return *found.value(0, &root);
+    };
+    const QString folder = tempDir.path() + "/late/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    prompter.ExpectFolder(PromptMatch::Caption("Choose a destination folder..."), folder);
+    Click(tree, tree.visualItemRect(row("Destination Path").child(0)), true);
+
+    Click(tree, TextCell(tree, row("Format Memory")), true);
+    QTreeWidgetItem &all = row("All Format Memory");
+    EXPECT_EQ(all.checkState(0), Qt::Checked);
+    tree.setFocus();
+    tree.setCurrentItem(&row("Image Memory"));
+    QTest::keyClick(&tree, Qt::Key_Space);
+    EXPECT_EQ(row("Image Memory").checkState(0), Qt::Unchecked);
+    Click(tree, CheckBoxCell(tree, root));
+    ASSERT_TRUE(tool->ArchiveButton()->isEnabled());
+    SaveScreenshot(*tool, QStringLiteral("archive_extraction_choices"));
+
+    prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
+    QTest::mouseClick(tool->ArchiveButton(), Qt::LeftButton);
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"dir.mem", "fmtsall.mem", "path.mem", "sequence.mem"}));
 }
 
 } // namespace

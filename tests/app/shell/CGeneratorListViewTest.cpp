@@ -69,7 +69,7 @@ protected:
         return item;
     }
 
-    std::function<int32_t(uint32_t, int32_t)> savedForceInit = CGeneratorListView::s_forceInit;
+    std::function<int32_t(const PortAddress &)> savedForceInit = CGeneratorListView::s_forceInit;
 };
 
 // --- Disconnect ------------------------------------------------------------------------
@@ -155,8 +155,8 @@ TEST_F(GeneratorListTest, ForcedInitialisationRemovesOnlyTheGeneratorOnThatCard)
         WriteProfileInt("Port", numberKey, c.number);
         std::vector<std::pair<uint32_t, int32_t>> calls;
         QStringList rowsAtCall;
-        CGeneratorListView::s_forceInit = [&](uint32_t type, int32_t number) {
-            calls.emplace_back(type, number);
+        CGeneratorListView::s_forceInit = [&](const PortAddress &card) {
+            calls.emplace_back(uint32_t(card.Kind()), card.Number());
             rowsAtCall = Models();
             return c.found;
         };

@@ -350,13 +350,12 @@ TEST_F(ConnectSimTest, APortThatCannotBeOpenedIsOneBoxWithTheReason)
     const struct {
         const char *what;
         std::function<void()> setUp;
-        int type;
-        int number;
+        PortAddress port;
         const char *text;
     } cases[] = {
         {"no such device",
          [this] { setenv("MORVANE_COM2", TempPath(QStringLiteral("ttyUSB0")).toLocal8Bit().constData(), 1); },
-         CSelectPortDlg::kTypeSerial, 2, "Internal COM interface creation failed."},
+         PortAddress::Com(2), "Internal COM interface creation failed."},
         {"held by another program",
          [&] {
              setenv("MORVANE_COM2", g.comPath().c_str(), 1);
@@ -364,17 +363,17 @@ TEST_F(ConnectSimTest, APortThatCannotBeOpenedIsOneBoxWithTheReason)
              ASSERT_GE(holder, 0);
              ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
          },
-         CSelectPortDlg::kTypeSerial, 2, "Internal COM interface creation failed."},
+         PortAddress::Com(2), "Internal COM interface creation failed."},
         {"no GPIB library",
          [this] {
              setenv("MORVANE_GPIB_LIBRARY", TempPath(QStringLiteral("libgpib32.so")).toLocal8Bit().constData(), 1);
          },
-         CSelectPortDlg::kTypeGpib, 5, "Unable to open the specified GPIB port."},
+         PortAddress::Gpib(5), "Unable to open the specified GPIB port."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         c.setUp();
-        AnswerPortDialog(prompter, c.type, c.number);
+        AnswerPortDialog(prompter, c.port);
         prompter.ExpectMessage(PromptMatch::Text(QString::fromLatin1(c.text)).AndCaption("Connect Error"), IDOK,
                                MB_OK | MB_ICONWARNING);
         EXPECT_FALSE(Generators().Connect(false));
@@ -450,9 +449,7 @@ protected:
     }
     void ChooseIsa(int slot)
     {
-        WriteProfileInt("Port", "Type", CSelectPortDlg::kTypeIsa);
-        WriteProfileInt("Port", "Isa", slot);
-        prompter.ExpectDialog(PromptMatch::Caption("Select a Port..."), [](QDialog &d) { d.accept(); });
+        AnswerPortDialog(prompter, PortAddress::Isa(slot));
     }
 
     gensim::test::DriverSocketPath socket;
@@ -627,15 +624,15 @@ protected:
     }
     gensim::Generator &OnPci(int card) { return sim.driverEndpoint()->pciCard(card - 1)->generator(); }
     gensim::Generator &OnIsa() { return sim.driverEndpoint()->isaCard(0)->generator(); }
-    bool ConnectTo(int type, int number)
+    bool ConnectTo(const PortAddress &port)
     {
-        AnswerPortDialog(prompter, type, number);
+        AnswerPortDialog(prompter, port);
         return Generators().Connect(false);
     }
     // The two questions, answered yes, and the box the result brings.
-    void ExpectForcing(int type, int number, const QString &box, const char *caption)
+    void ExpectForcing(const PortAddress &port, const QString &box, const char *caption)
     {
-        AnswerPortDialog(prompter, type, number);
+        AnswerPortDialog(prompter, port);
         prompter.ExpectMessage(PromptMatch::Id(33271), IDYES);
         prompter.ExpectMessage(PromptMatch::Id(33272), IDYES);
         prompter.ExpectMessage(PromptMatch::Text(box).AndCaption(caption), IDOK);
@@ -661,7 +658,7 @@ protected:
 TEST_F(PciConnectSimTest, ConnectShowsTheCardPortAndScans)
 {
     AddCards(2);
-    ASSERT_TRUE(ConnectTo(CSelectPortDlg::kTypePci, 1));
+    ASSERT_TRUE(ConnectTo(PortAddress::Pci(1)));
     ASSERT_EQ(Generators().GetRowCount(), 1);
     EXPECT_EQ(Row(0), (QStringList{"VG-7000", "Pci-1", "7.011", "5001", "N/A"}));
     EXPECT_EQ(Generators().GetRowIcon(0), kImageCard);
@@ -688,7 +685,7 @@ TEST_F(PciConnectSimTest, ThePortDialogOffersTheCardsTheDriverFound)
         SCOPED_TRACE(c.driver);
         if (c.driver)
             AddCards(2);
-        WriteProfileInt("Port", "Type", CSelectPortDlg::kTypePci);
+        CSelectPortDlg::Remember(PortAddress::Pci(1));
         prompter.ExpectDialog(PromptMatch::Caption("Select a Port..."), [&c](QDialog &d) {
             const auto *spin = FindControl<CSpinButtonCtrl>(&d, IDC_PORT_SPIN);
             EXPECT_EQ(spin->isVisible(), c.message.isEmpty());
@@ -710,8 +707,7 @@ TEST_F(PciConnectSimTest, ThePortDialogOffersTheCardsTheDriverFound)
 
 struct ForcedCase {
     const char *what;
-    int type;     // of the port dialog
-    int number;
+    PortAddress card; // as the port dialog gives it
     const char *forcedPort;  // as the row shows it
     QStringList remaining;
 };
@@ -725,28 +721,28 @@ TEST_P(ForcedInitSimTest, RemovesTheRowOfThatCardOnly)
 {
     const ForcedCase &c = GetParam();
     AddCards(2);
-    ASSERT_TRUE(ConnectTo(CSelectPortDlg::kTypePci, 1));
-    ASSERT_TRUE(ConnectTo(CSelectPortDlg::kTypePci, 2));
-    ASSERT_TRUE(ConnectTo(CSelectPortDlg::kTypeIsa, 0));
+    ASSERT_TRUE(ConnectTo(PortAddress::Pci(1)));
+    ASSERT_TRUE(ConnectTo(PortAddress::Pci(2)));
+    ASSERT_TRUE(ConnectTo(PortAddress::Isa(0)));
     for (int row = 0; row < 3; ++row)
         StoreFormat(row, "Mine");
     gensim::Generator *generators[] = {&OnPci(1), &OnPci(2), &OnIsa()};
 
-    ExpectForcing(c.type, c.number,
+    ExpectForcing(c.card,
                   QStringLiteral("A running generator was located on port %1 and an INIT was triggered.\n\nPlease "
                                  "wait several minutes before trying to re-connect.")
-                      .arg(c.type == CSelectPortDlg::kTypePci ? QStringLiteral("PCI-%1").arg(c.number)
-                                                              : QStringLiteral("ISA-%1").arg(c.number)),
+                      .arg(c.card.Kind() == PortType::Pci ? QStringLiteral("PCI-%1").arg(c.card.Number())
+                                                          : QStringLiteral("ISA-%1").arg(c.card.Number())),
                   "Initialization Forced...");
     Generators().ForceInit();
     EXPECT_EQ(Ports(), c.remaining);
     for (gensim::Generator *g : generators) {
         const bool forced = QString::fromStdString(g->options().serial)
-            == (c.type == CSelectPortDlg::kTypeIsa ? "4711" : QString::number(5000 + c.number));
+            == (c.card.Kind() == PortType::Isa ? "4711" : QString::number(5000 + c.card.Number()));
         EXPECT_EQ(g->item(gensim::ItemKind::Format, "Mine").has_value(), !forced) << g->options().serial;
     }
 
-    ASSERT_TRUE(ConnectTo(c.type, c.number));
+    ASSERT_TRUE(ConnectTo(c.card));
     ASSERT_EQ(Generators().GetRowCount(), 3);
     EXPECT_EQ(Row(2).at(1), c.forcedPort);
     Generators().GetRowView(2)->GetGenerator()->RefreshFormatList();
@@ -756,9 +752,9 @@ TEST_P(ForcedInitSimTest, RemovesTheRowOfThatCardOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, ForcedInitSimTest,
-    ::testing::Values(ForcedCase{"Pci1", CSelectPortDlg::kTypePci, 1, "Pci-1", {"Pci-2", "Isa-0"}},
-                      ForcedCase{"Pci2", CSelectPortDlg::kTypePci, 2, "Pci-2", {"Pci-1", "Isa-0"}},
-                      ForcedCase{"Isa0", CSelectPortDlg::kTypeIsa, 0, "Isa-0", {"Pci-1", "Pci-2"}}),
+    ::testing::Values(ForcedCase{"Pci1", PortAddress::Pci(1), "Pci-1", {"Pci-2", "Isa-0"}},
+                      ForcedCase{"Pci2", PortAddress::Pci(2), "Pci-2", {"Pci-1", "Isa-0"}},
+                      ForcedCase{"Isa0", PortAddress::Isa(0), "Isa-0", {"Pci-1", "Pci-2"}}),
     [](const auto &info) { return std::string(info.param.what); });
 
 // The driver refuses the card: the box says no generator was found, and the
@@ -766,11 +762,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PciConnectSimTest, ARefusedCardLosesItsRowAndSaysSo)
 {
     AddCards(2);
-    ASSERT_TRUE(ConnectTo(CSelectPortDlg::kTypePci, 1));
-    ASSERT_TRUE(ConnectTo(CSelectPortDlg::kTypePci, 2));
+    ASSERT_TRUE(ConnectTo(PortAddress::Pci(1)));
+    ASSERT_TRUE(ConnectTo(PortAddress::Pci(2)));
     sim.driverEndpoint()->pciCard(0)->setFaults({.refuseRegistration = true});
     OnPci(1).seed(gensim::ItemKind::Format, {.name = "Mine"});
-    ExpectForcing(CSelectPortDlg::kTypePci, 1, QStringLiteral("Unable to locate a running generator on port PCI-1."),
+    ExpectForcing(PortAddress::Pci(1), QStringLiteral("Unable to locate a running generator on port PCI-1."),
                   "Generator Not Detected");
     Generators().ForceInit();
     EXPECT_EQ(Ports(), QStringList{"Pci-2"});

@@ -86,9 +86,9 @@ protected:
         window = ShowMainWindow();
     }
 
-    void Connect(int type, int number)
+    void Connect(const PortAddress &port)
     {
-        AnswerPortDialog(prompter, type, number);
+        AnswerPortDialog(prompter, port);
         ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
     }
     CFirmwareUpgradeDlg *OpenTool()
@@ -154,8 +154,8 @@ protected:
 
 TEST_F(FirmwareUpgradeCardsSimTest, FlashesBothCardsAndOffersEachPortDirectly)
 {
-    Connect(CSelectPortDlg::kTypeIsa, 0);
-    Connect(CSelectPortDlg::kTypePci, 1);
+    Connect(PortAddress::Isa(0));
+    Connect(PortAddress::Pci(1));
     CFirmwareUpgradeDlg *tool = OpenTool();
     ASSERT_NE(tool, nullptr);
     ASSERT_EQ(tool->List()->topLevelItemCount(), 2);
@@ -199,8 +199,8 @@ TEST_F(FirmwareUpgradeCardsSimTest, FlashesBothCardsAndOffersEachPortDirectly)
 
     // Each comes back with its new version.
     WaitOutReboot();
-    Connect(CSelectPortDlg::kTypeIsa, 0);
-    Connect(CSelectPortDlg::kTypePci, 1);
+    Connect(PortAddress::Isa(0));
+    Connect(PortAddress::Pci(1));
     ASSERT_EQ(GeneratorRows(), 2);
     EXPECT_NEAR(ConnectedVersion(0), 3.06, 1e-9);
     EXPECT_NEAR(ConnectedVersion(1), 7.055, 1e-9);
@@ -227,7 +227,7 @@ TEST_F(FirmwareUpgradeCardsSimTest, FlashesBothCardsAndOffersEachPortDirectly)
 
 TEST_F(FirmwareUpgradeCardsSimTest, TheRunIsBusyAndEachDownloadMarksItsGenerator)
 {
-    Connect(CSelectPortDlg::kTypeIsa, 0);
+    Connect(PortAddress::Isa(0));
     CFirmwareUpgradeDlg *tool = OpenTool();
     ASSERT_NE(tool, nullptr);
     CGeneratorView *view = window->GetGeneratorListView()->GetRowView(0);
@@ -275,13 +275,13 @@ TEST_F(FirmwareUpgradeCardsSimTest, ADirectRowFreesItsCardWhenTheToolGoes)
     window.reset(); // the tool goes with the main window
     window = std::make_unique<CMainWindow>();
     window->CreateFrame();
-    Connect(CSelectPortDlg::kTypeIsa, 0);
+    Connect(PortAddress::Isa(0));
     EXPECT_EQ(GeneratorRows(), 1) << "the card is free again";
 }
 
 TEST_F(FirmwareUpgradeCardsSimTest, AFailedIsaFlashDropsTheRowAndADirectRowFlashesAgain)
 {
-    Connect(CSelectPortDlg::kTypeIsa, 0);
+    Connect(PortAddress::Isa(0));
     CFirmwareUpgradeDlg *tool = OpenTool();
     ASSERT_NE(tool, nullptr);
     gensim::IsaCard &card = *sim.driverEndpoint()->isaCard(0);
@@ -320,7 +320,7 @@ TEST_F(FirmwareUpgradeCardsSimTest, AFailedIsaFlashDropsTheRowAndADirectRowFlash
     EXPECT_TRUE(FlashHolds(image));
     EXPECT_FALSE(card.firmwareDead());
     WaitOutReboot();
-    Connect(CSelectPortDlg::kTypeIsa, 0);
+    Connect(PortAddress::Isa(0));
     ASSERT_EQ(GeneratorRows(), 1);
     EXPECT_NEAR(ConnectedVersion(0), 3.06, 1e-9);
 }

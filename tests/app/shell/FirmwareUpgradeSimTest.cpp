@@ -108,6 +108,8 @@ TEST_F(FirmwareUpgradeSimTest, FlashesTheSelectedGeneratorsAndDropsThemAtTheRuns
     ASSERT_EQ(Rows(*tool), 2);
     EXPECT_EQ(tool->List()->topLevelItem(0)->text(0), "VG-7000 on Com-1");
     EXPECT_EQ(CFirmwareUpgradeDlg::RowState(tool->List()->topLevelItem(0)), kFirmwareRowUnsuitable) << "no file yet";
+    const QAbstractItemView &list = *tool->List(); // the width its texts need is public here
+    EXPECT_GE(tool->List()->columnWidth(0), list.sizeHintForColumn(0)) << "the generator's name stands whole";
     SaveScreenshot(*tool, "firmware-tool-opened");
 
     const fw::Image image = fw::makeHeaderImage(7.045, 24000, 7);
@@ -248,7 +250,7 @@ protected:
 TEST_F(FirmwareUpgradeGpibSimTest, BothSendFormsFlash)
 {
     for (int address : {5, 6}) {
-        AnswerPortDialog(prompter, CSelectPortDlg::kTypeGpib, address);
+        AnswerPortDialog(prompter, PortAddress::Gpib(address));
         ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
     }
     ASSERT_TRUE(window->Router().Execute(ID_UPDATE_FIRMWARE));

@@ -68,7 +68,7 @@ protected:
     // The port dialog of Generator/Connect... on GPIB address.
     void ExpectPortDialog(int address)
     {
-        AnswerPortDialog(prompter, CSelectPortDlg::kTypeGpib, address);
+        AnswerPortDialog(prompter, PortAddress::Gpib(address));
     }
 
     void Connect(int address)

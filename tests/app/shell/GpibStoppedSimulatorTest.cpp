@@ -97,7 +97,7 @@ protected:
 
     bool Connect()
     {
-        AnswerPortDialog(prompter, CSelectPortDlg::kTypeGpib, 5);
+        AnswerPortDialog(prompter, PortAddress::Gpib(5));
         return window->Router().Execute(ID_CONNECT) && Generators().GetRowCount() == 1;
     }
     CGeneratorListView &Generators() { return *window->GetGeneratorListView(); }

@@ -4,6 +4,8 @@
 #include "ProgramTools.h"
 
 #include <QCoreApplication>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,26 @@ std::unique_ptr<CMainWindow> ShowMainWindow(QSize size)
     window->show();
     QCoreApplication::processEvents();
     return window;
+}
+
+QRect CheckBoxCell(QTreeWidget &tree, QTreeWidgetItem &row)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree.viewport());
+    option.rect = tree.visualItemRect(&row);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay
+                      | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = tree.iconSize().isValid() ? tree.iconSize() : QSize(16, 16);
+    option.text = row.text(0);
+    option.icon = row.icon(0);
+    option.checkState = row.checkState(0);
+    return tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree);
+}
+
+QRect TextCell(QTreeWidget &tree, QTreeWidgetItem &row)
+{
+    const QRect rect = tree.visualItemRect(&row);
+    return QRect(rect.right() - 8, rect.top(), 8, rect.height());
 }
 
 void ProgramWindowTest::SetUp()

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QRect>
 #include <QSize>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -18,6 +19,10 @@ std::unique_ptr<CMainWindow> ShowMainWindow(QSize size = QSize(760, 520));
 // A click on a cell of a list or tree, as the user makes it; twice adds the
 // double click.
 void Click(QAbstractItemView &view, const QRect &cell, bool twice = false);
+// Where a tree row's check box lies, as the tree's own delegate places it,
+// and a spot on the row's text clear of its box and picture.
+QRect CheckBoxCell(QTreeWidget &tree, QTreeWidgetItem &row);
+QRect TextCell(QTreeWidget &tree, QTreeWidgetItem &row);
 
 // The program's own data kinds and tools around a main window that the test
 // makes (ShowMainWindow) once what it talks to is running.

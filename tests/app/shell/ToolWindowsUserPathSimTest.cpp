@@ -10,7 +10,7 @@
 #include "CGeneratorView.h"
 #include "CMainWindow.h"
 #include "DataKindRegistry.h"
-#include "DiagnosticsHooks.h"
+#include "DemonstrationRun.h"
 #include "DialogUnits.h"
 #include "DriverSocketPath.h"
 #include "MainWindowFixture.h"
@@ -35,11 +35,11 @@ namespace {
 
 std::atomic<int> g_frames{0};
 
-void Frames(ToolLibrary &lib)
+void Frames(const DemonstrationRun &run)
 {
-    while (DiagnosticsKeepRunning()) {
+    while (run.KeepRunning()) {
         ++g_frames;
-        lib.XR_Get_color1();
+        run.Library().XR_Get_color1();
     }
 }
 
@@ -68,9 +68,9 @@ protected:
         PlatformTest::TearDown();
     }
 
-    CGeneratorView &Connect(int type, int number)
+    CGeneratorView &Connect(const PortAddress &port)
     {
-        AnswerPortDialog(prompter, type, number);
+        AnswerPortDialog(prompter, port);
         EXPECT_TRUE(window->Router().Execute(ID_CONNECT));
         CGeneratorListView &list = *window->GetGeneratorListView();
         return *list.GetRowView(list.GetRowCount() - 1);
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(ToolWindowsUserPathSimTest, TerminalAndDiagnosticsOnPci)
 {
-    CGeneratorView &view = Connect(CSelectPortDlg::kTypePci, 1);
+    CGeneratorView &view = Connect(PortAddress::Pci(1));
     ASSERT_TRUE(view.Router().Execute(ID_CMD_TERMINAL));
     CCmdTerminalDlg *terminal = Child<CCmdTerminalDlg>(view);
     ASSERT_NE(terminal, nullptr);
@@ -142,7 +142,7 @@ TEST_F(ToolWindowsUserPathSimTest, TerminalAndDiagnosticsOnPci)
 
 TEST_F(ToolWindowsUserPathSimTest, OnComTheDiagnosticsRunNothing)
 {
-    CGeneratorView &view = Connect(CSelectPortDlg::kTypeSerial, 1);
+    CGeneratorView &view = Connect(PortAddress::Com(1));
     ASSERT_TRUE(view.Router().Execute(ID_DIAGNOSTICS));
     CDiagnosticsDlg *diagnostics = Child<CDiagnosticsDlg>(view);
     ASSERT_NE(diagnostics, nullptr);
@@ -159,7 +159,7 @@ TEST_F(ToolWindowsUserPathSimTest, ABusyWindowIsShownAgainNotDeleted)
 {
     CDiagnosticsDlg::InstallMethods(kFrames);
     g_frames = 0;
-    CGeneratorView &view = Connect(CSelectPortDlg::kTypePci, 1);
+    CGeneratorView &view = Connect(PortAddress::Pci(1));
     ASSERT_TRUE(view.Router().Execute(ID_DIAGNOSTICS));
     QPointer<CDiagnosticsDlg> diagnostics = Child<CDiagnosticsDlg>(view);
     ASSERT_NE(diagnostics, nullptr);

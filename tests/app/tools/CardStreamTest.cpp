@@ -76,7 +76,7 @@ TEST_F(CardStreamTest, OpensOnlyTheMakersCardOnACurrentDriver)
         else
             nobody.emplace();
         CardStream stream;
-        EXPECT_EQ(stream.Open(), row.opens);
+        EXPECT_EQ(stream.Open(), row.opens ? CardStream::Opening::Opened : CardStream::Opening::NoCard);
         EXPECT_EQ(InstalledKernelDriver().LastErrorText(), row.lastError);
         stream.Close();
         if (rig) {
@@ -108,7 +108,7 @@ TEST_F(CardStreamTest, SendsAFileInBlocks)
         }
         FILE *f = FileOf(row.bytes);
         CardStream stream;
-        ASSERT_TRUE(stream.Open());
+        ASSERT_EQ(stream.Open(), CardStream::Opening::Opened);
         EXPECT_TRUE(stream.Send(f, nullptr));
         EXPECT_EQ(stream.Sent(), row.bytes);
         EXPECT_EQ(stream.Blocks(), row.blocks);
@@ -147,7 +147,7 @@ TEST_F(CardStreamTest, AFailedOrShortTransferEndsTheStream)
         ASSERT_TRUE(rig.generator->execute("HRES 1000;BDMA 0 1000 1024 0;SERM DMA").empty());
         FILE *f = FileOf(1024000);
         CardStream stream;
-        ASSERT_TRUE(stream.Open());
+        ASSERT_EQ(stream.Open(), CardStream::Opening::Opened);
         EXPECT_FALSE(stream.Send(f, nullptr));
         EXPECT_EQ(stream.Blocks(), 1);
         EXPECT_EQ(rig.stream->transfers(), 3 + (row.faults.failTransfer ? 1 : 0));

@@ -1,11 +1,11 @@
 // The demonstrations on the simulator's cards: isa0 and pci1 bound through
-// the tools' front with the program's context, a routine run on one of them,
-// and a screen the test paints by the cards' drawing rules to compare with
-// the card's video memory.
+// the tools' front with the tests' drawing state, a routine run on one of
+// them, and a screen the test paints by the cards' drawing rules to compare
+// with the card's video memory.
 #pragma once
 
 #include "CardSimulator.h"
-#include "DiagnosticsHooks.h"
+#include "DemonstrationRun.h"
 #include "LinkRoutines.h"
 #include "TestSupport.h"
 #include "ToolLibrary.h"
@@ -29,28 +29,36 @@ namespace demotest {
 
 namespace dr = gensim::drawing;
 
+// The drawing state the routines run with, as the card filled it last.
+inline RemoteCallContext& CardContext()
+{
+    static RemoteCallContext context{};
+    return context;
+}
+
 class DemonstrationCardTest : public PlatformTest {
 protected:
     gensim::CardDci& Dci(bool isa)
     {
         return isa ? cards.sim.driverEndpoint()->isaCard(0)->dci() : cards.sim.driverEndpoint()->pciCard(0)->dci();
     }
-    // Prepares the program's context on the card (filled) and runs routine
-    // there; false when the binding failed.
-    bool RunOn(bool isa, const std::function<void(ToolLibrary&)>& routine)
+    // Prepares the drawing state on the card (filled) and runs routine there
+    // with it and stop; false when the binding failed.
+    bool RunOn(bool isa, const std::function<void(const DemonstrationRun&)>& routine,
+               const RoutineStop* stop = nullptr)
     {
         bool bound = false;
         const bool ran = LinkRoutines::Run(isa ? cards.isa : cards.pci, [&](ToolLibrary& lib) {
-            bound = lib.XR_PortPrepareRemoteCall(lib.Port(), &DiagnosticsContext(), 1) == 1;
+            bound = lib.XR_PortPrepareRemoteCall(lib.Port(), &CardContext(), 1) == 1;
             if (bound)
-                routine(lib);
+                routine(DemonstrationRun(lib, CardContext(), stop));
         });
         return ran && bound;
     }
     static double ContextDouble(RemoteCallWord word)
     {
         double value = 0;
-        std::memcpy(&value, &DiagnosticsContext().words[word], sizeof value);
+        std::memcpy(&value, &CardContext().words[word], sizeof value);
         return value;
     }
     // The card's screen as an image for a person, in $ZOT_SCREENSHOT_DIR.

@@ -121,7 +121,6 @@ protected:
     }
     void TearDown() override
     {
-        SetDiagnosticsStop(nullptr);
         for (const bool isa : {true, false})
             Dci(isa).setCallObserver({});
         DemonstrationCardTest::TearDown();
@@ -141,12 +140,13 @@ protected:
             if (pace && ++*counted >= paces)
                 stop.Request();
         });
-        SetDiagnosticsStop(&stop);
-        ASSERT_TRUE(RunOn(isa, [&](ToolLibrary& lib) {
-            dci.clearLog();
-            row.routine(lib);
-        }));
-        SetDiagnosticsStop(nullptr);
+        ASSERT_TRUE(RunOn(
+            isa,
+            [&](const DemonstrationRun& run) {
+                dci.clearLog();
+                row.routine(run);
+            },
+            &stop));
         dci.setCallObserver({});
     }
     std::vector<std::string> CardOrder(bool isa)
@@ -168,7 +168,7 @@ protected:
     std::vector<uint8_t> Screen(bool isa) { return Dci(isa).screenBytes(); }
     // The method list's index of a demonstration-table row.
     static std::size_t Index(int row) { return static_cast<std::size_t>(row) + 1; }
-    static uint32_t Word(RemoteCallWord w) { return DiagnosticsWord(w); }
+    static uint32_t Word(RemoteCallWord w) { return CardContext().words[w]; }
 };
 
 TEST(DemonstrationTable, ListsSmpte133ThenTheTablesRowsWithTheirNamesAndFlags)
@@ -436,6 +436,23 @@ TEST_F(DemonstrationRowsSimTest, WaitFrameStoppedLeavesOnlyItsLastSquare)
     }
 }
 
+// An animated row runs until Stop: after its three passes (x, y and z, 129
+// factors each) the square is scaled along x again from the start, so the
+// fourth step of the second round leaves the fourth step's square.
+TEST_F(DemonstrationRowsSimTest, WaitFrameStartsItsPassesAgainUntilStop)
+{
+    constexpr int kRound = 3 * 129;
+    for (const bool isa : {true, false}) {
+        SCOPED_TRACE(isa ? "isa0" : "pci1");
+        RunRow(isa, Index(71), 4);
+        const std::vector<uint8_t> fourthStep = Screen(isa);
+        RunRow(isa, Index(71), kRound + 4);
+        EXPECT_EQ(CallsOf(isa, "XR_FillConvex").size(), static_cast<std::size_t>(kRound + 4));
+        EXPECT_TRUE(Screen(isa) == fourthStep) << "the second round's fourth square differs";
+        EXPECT_EQ(Dci(isa).currentVuport(), 0);
+    }
+}
+
 TEST_F(DemonstrationRowsSimTest, SetLutStoppedEndsBeforeTheNextTableAndStillSaysDone)
 {
     for (const bool isa : {true, false}) {
@@ -514,12 +531,13 @@ TEST_F(DemonstrationRowsSimTest, ACardFailingMidAnimationEndsTheLoop)
     ScopedTimeScale fast("0.02");
     int32_t error = 0;
     RoutineStop stop;
-    SetDiagnosticsStop(&stop);
-    ASSERT_TRUE(RunOn(false, [&](ToolLibrary& lib) {
-        DiagnosticsMethods()[Index(71)].routine(lib);
-        error = lib.Error();
-    }));
-    SetDiagnosticsStop(nullptr);
+    ASSERT_TRUE(RunOn(
+        false,
+        [&](const DemonstrationRun& run) {
+            DiagnosticsMethods()[Index(71)].routine(run);
+            error = run.Library().Error();
+        },
+        &stop));
     EXPECT_FALSE(stop.Requested());
     EXPECT_EQ(failing.waits, 3);
     EXPECT_EQ(error, MORVANE_E_TIMEOUT);

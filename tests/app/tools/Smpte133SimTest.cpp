@@ -48,7 +48,7 @@ struct Geometry {
 
 uint32_t Word(RemoteCallWord w)
 {
-    return DiagnosticsWord(w);
+    return CardContext().words[w];
 }
 
 bool Holds(std::initializer_list<RemoteCallWord> words)
@@ -228,7 +228,7 @@ TEST_F(Smpte133SimTest, ThePatternLandsPixelForPixelOnBothCards)
                                  ? 0.0
                                  : double(dr::tableColour(k, c.psize == 8 ? 0x71384u : 900u)));
             dci.clearLog();
-            ASSERT_TRUE(RunOn(isa, [](ToolLibrary& lib) { DrawSmpte133(lib); }));
+            ASSERT_TRUE(RunOn(isa, [](const DemonstrationRun& run) { DrawSmpte133(run); }));
             // The opening: versions, depth, the depth's table.
             const std::vector<gensim::DciCall> log = dci.log();
             ASSERT_GE(log.size(), 3u);

@@ -6,7 +6,7 @@
 
 #include "CDiagnosticsDlg.h"
 #include "CanvasTreeRows.h"
-#include "DiagnosticsHooks.h"
+#include "DemonstrationRun.h"
 #include "DiagnosticsTimer.h"
 #include "DialogUnits.h"
 #include "ResourceIds.h"
@@ -42,37 +42,39 @@ using Port = GeneratorSet::Port;
 std::atomic<int> g_plainRuns{0};
 std::atomic<int> g_polls{0};
 std::atomic<uint32_t> g_widthSeen{0};
+std::atomic<const RemoteCallContext *> g_contextSeen{nullptr};
 std::vector<int> g_order;
 
-void Plain(ToolLibrary &lib)
+void Plain(const DemonstrationRun &run)
 {
     ++g_plainRuns;
     g_order.push_back(1);
-    g_widthSeen = DiagnosticsWord(RCC_WIDTH);
-    lib.XR_Get_color1();
+    g_widthSeen = run.Word(RCC_WIDTH);
+    g_contextSeen = &run.Context();
+    run.Library().XR_Get_color1();
 }
 
-void Second(ToolLibrary &lib)
+void Second(const DemonstrationRun &run)
 {
     g_order.push_back(3);
-    lib.XR_Get_color1();
+    run.Library().XR_Get_color1();
 }
 
 // Runs until Stop, each poll a call through the card's mailbox.
-void Animated(ToolLibrary &lib)
+void Animated(const DemonstrationRun &run)
 {
     g_order.push_back(2);
-    while (DiagnosticsKeepRunning()) {
+    while (run.KeepRunning()) {
         ++g_polls;
-        lib.XR_Get_color1();
+        run.Library().XR_Get_color1();
     }
 }
 
 // Long enough for the GUI thread's timers to act during its wait.
-void Slow(ToolLibrary &lib)
+void Slow(const DemonstrationRun &run)
 {
     g_order.push_back(4);
-    lib.XR_Get_color1();
+    run.Library().XR_Get_color1();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
@@ -504,6 +506,7 @@ TEST_F(DiagnosticsDlgTest, WindowsOnIsaAndPciKeepTheirOwnCanvas)
         Select(*window, 0);
         window->OnExecuteSelected();
         EXPECT_EQ(g_widthSeen.load(), width);
+        EXPECT_EQ(g_contextSeen.load(), &window->Context()) << "the row reads its own window's state";
         EXPECT_EQ(window->Context().words[RCC_WIDTH], width);
     }
     EXPECT_EQ(g_plainRuns, 3);

@@ -82,9 +82,9 @@ protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
-        CGenerator::SetDmaRegionOneWords(kTestWords);
         generator = set.Connect(prompter, Port::Pci1);
         ASSERT_NE(generator, nullptr);
+        generator->SetDmaRegionOneWords(kTestWords);
         window = std::make_unique<CDiagnosticsDlg>(nullptr, generator.get());
         window->show();
     }
@@ -92,7 +92,6 @@ protected:
     {
         window.reset();
         InstallToolLibrary(nullptr);
-        CGenerator::SetDmaRegionOneWords(0);
         PlatformTest::TearDown();
     }
 
@@ -221,7 +220,7 @@ TEST_F(DmaBenchmarkTest, ACodeThatIsNoneRunsNothing)
 // Cancel during the video-memory pass: the figures so far, marked.
 TEST_F(DmaBenchmarkTest, CancelShowsTheFiguresSoFar)
 {
-    CGenerator::SetDmaRegionOneWords(0); // the whole region: far longer than the test waits
+    generator->SetDmaRegionOneWords(0); // the whole region: far longer than the test waits
     SlowStuckBitLibrary library(0x1);
     InstallToolLibrary(&library);
     QTimer clicker;

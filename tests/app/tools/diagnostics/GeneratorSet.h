@@ -77,10 +77,10 @@ public:
     std::unique_ptr<CGenerator> Connect(ScriptedPrompter &prompter, Port port)
     {
         switch (port) {
-        case Port::Com1: AnswerPortDialog(prompter, CSelectPortDlg::kTypeSerial, 1); break;
-        case Port::Isa0: AnswerPortDialog(prompter, CSelectPortDlg::kTypeIsa, 0); break;
-        case Port::Pci1: AnswerPortDialog(prompter, CSelectPortDlg::kTypePci, 1); break;
-        case Port::Gpib5: AnswerPortDialog(prompter, CSelectPortDlg::kTypeGpib, 5); break;
+        case Port::Com1: AnswerPortDialog(prompter, PortAddress::Com(1)); break;
+        case Port::Isa0: AnswerPortDialog(prompter, PortAddress::Isa(0)); break;
+        case Port::Pci1: AnswerPortDialog(prompter, PortAddress::Pci(1)); break;
+        case Port::Gpib5: AnswerPortDialog(prompter, PortAddress::Gpib(5)); break;
         }
         auto generator = std::make_unique<CGenerator>(nullptr);
         if (!generator->OpenPort())

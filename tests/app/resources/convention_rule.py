@@ -199,6 +199,8 @@ def read_findings(src):
             found.append((line, "read", text))
         elif text == "copy" and src.text_at(i - 1) == "::" and src.text_at(i - 2) == "QFile":
             found.append((line, "read", "QFile::copy"))
+        elif text == "copy" and src.is_call(i) and src.is_member(i) and src.declared_as(src.text_at(i - 2), {"QFile"}):
+            found.append((line, "read", f"{src.text_at(i - 2)}.copy()"))
         elif text == "readAll" and src.is_call(i) and src.is_member(i):
             if not src.declared_as(src.text_at(i - 2), NOT_FILES):
                 found.append((line, "read", f"{src.text_at(i - 2)}.readAll()"))

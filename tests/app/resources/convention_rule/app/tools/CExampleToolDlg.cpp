@@ -39,6 +39,8 @@ void CExampleToolDlg::OnOpen()
     process.start(QStringLiteral("convert"), {m_path});
     const QByteArray picture = process.readAll();
     const QByteArray line = file.readLine(kLongestLine);
+    file.copy(m_path + ".bak"); // breaks: read
+    const QPixmap piece = m_strip.copy(0, 0, 16, 16);
     QByteArray bytes;
     SafeFile::ReadWhole(m_path, kLargestFile, bytes, &m_why);
 }

@@ -13,7 +13,9 @@
 
 #include "CGenerator.h"
 #include "CProgressDlg.h"
+#include "FirmwareImage.h"
 #include "LinkRoutines.h"
+#include "SafeFile.h"
 #include "ToolLibrary.h"
 #include "gensim/FirmwareImage.h"
 #include "gensim/Simulator.h"
@@ -64,11 +66,22 @@ private:
     ToolLibrary* m_previous;
 };
 
+// The image as the tool hands it over: the bytes of folder's
+// "firmware.bin", which is also the copy the serial and GPIB paths send.
+FirmwareImage ImageIn(const QString& folder)
+{
+    FirmwareImage image;
+    image.file = image.copy = QDir(folder).filePath("firmware.bin");
+    SafeFile::ReadWhole(image.file, 0x200000, image.bytes);
+    return image;
+}
+
 double Download(CGenerator& generator, const QString& folder)
 {
     CProgressDlg progress(nullptr, false);
+    const FirmwareImage firmware = ImageIn(folder);
     const auto start = Clock::now();
-    const bool ok = generator.DownloadFirmware(folder, 7.055, &progress, false);
+    const bool ok = generator.DownloadFirmware(firmware, &progress, false);
     const double seconds = Since(start);
     progress.DestroyWindow();
     if (!ok)
@@ -175,8 +188,9 @@ int main(int argc, char** argv)
             CountingLibrary counting;
             const unsigned long long runs = LinkRoutines::Runs();
             CProgressDlg progress(nullptr, false);
+            const FirmwareImage firmware = ImageIn(isaFolder);
             const auto start = Clock::now();
-            const bool ok = generator.DownloadFirmware(isaFolder, 3.06, &progress, true);
+            const bool ok = generator.DownloadFirmware(firmware, &progress, true);
             seconds = Since(start);
             progress.DestroyWindow();
             if (!ok) {

@@ -112,9 +112,10 @@ void CBitmapReader::OpenLog()
 {
     if (!logging || AppDataFolder().isEmpty())
         return;
-    log.setFileName(AppDataFile(QStringLiteral("bmp.txt")));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        log.setFileName(QString());
+    QString notAFile;
+    FILE *stream = RegularFile::OpenForWriting(AppDataFile(QStringLiteral("bmp.txt")), "w", notAFile);
+    if (stream != nullptr && !log.open(stream, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        std::fclose(stream);
 }
 
 bool CBitmapReader::Fail(const QString &reason)

@@ -4,6 +4,7 @@
 #include "AppFolders.h"
 #include "CFractalCodec.h"
 #include "CProgressDlg.h"
+#include "RegularFile.h"
 #include "ResourceIds.h"
 #include "SafeFile.h"
 #include "StringTable.h"
@@ -11,11 +12,6 @@
 namespace {
 
 constexpr char kMagic[] = "XR Fractal";
-
-FILE *OpenForWriting(const QString &path)
-{
-    return std::fopen(QFile::encodeName(path).constData(), "wb");
-}
 
 } // namespace
 
@@ -35,8 +31,8 @@ bool CBitmapReader::CompressFractal(const QString &outPath, CProgressDlg *progre
     // whole result replaces what outPath held.
     const QString scratch = AppDataFile(QStringLiteral("Fractal.xrf"));
     QByteArray header;
+    // A write that failed left whatever lay there as it was: not ours to remove.
     if (!HeaderBytes(header) || !SafeFile::WriteWhole(scratch, header, &why)) {
-        QFile::remove(scratch);
         return Refuse(FormatString(IDS_CANNOT_OPEN, {why.isEmpty() ? outPath : why}));
     }
     QByteArray coded;
@@ -75,9 +71,10 @@ bool CBitmapReader::CompressPlanes(const QString &outPath, CProgressDlg *progres
 {
     const QString planePath = AppDataFile(QStringLiteral("Raw.dat"));
     for (int plane = 0; plane < 3; ++plane) {
-        FILE *planeFile = OpenForWriting(planePath);
+        QString notAFile;
+        FILE *planeFile = RegularFile::OpenForWriting(planePath, "w", notAFile);
         if (planeFile == nullptr)
-            return Refuse(FormatString(IDS_CANNOT_OPEN, {planePath}));
+            return Refuse(FormatString(IDS_CANNOT_OPEN, {notAFile.isEmpty() ? planePath : notAFile}));
         const int words = WritePlaneFile(planeFile, progress, true, plane);
         // A plane not written keeps WritePlaneFile's reason.
         if (std::fclose(planeFile) != 0 || words == 0)

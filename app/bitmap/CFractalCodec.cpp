@@ -4,6 +4,7 @@
 #include "CProgressDlg.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,9 +66,10 @@ void CFractalCodec::OpenLog(const char *name)
     const QString path = LogPath(name);
     if (path.isEmpty())
         return;
-    m_log.setFileName(path);
-    if (!m_log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        m_log.setFileName(QString());
+    QString notAFile;
+    FILE *stream = RegularFile::OpenForWriting(path, "w", notAFile);
+    if (stream != nullptr && !m_log.open(stream, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        std::fclose(stream);
 }
 
 void CFractalCodec::Log(const QString &text)

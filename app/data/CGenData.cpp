@@ -105,6 +105,13 @@ bool CGenData::Rename()
     return true;
 }
 
+void CGenData::SetModified(bool modified)
+{
+    m_modified = modified;
+    if (ItemEditorLink *editor = Editor())
+        editor->ItemRenamed();
+}
+
 bool CGenData::IsModified() const
 {
     // A recalled item is modified before its editor opens: the editor's

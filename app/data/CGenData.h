@@ -120,7 +120,9 @@ public:
 
     QObject *GetOwner() const { return m_owner; }
     void SetOwner(QObject *owner) { m_owner = owner; }
-    void SetModified(bool modified = true) { m_modified = modified; }
+    // The flag and an open editor's title together: the title shows " * "
+    // exactly while the item is modified, whoever saved or changed it.
+    void SetModified(bool modified = true);
 
     // The folder of the item's file, ending with a separator; empty when none.
     QString GetFolder() const { return m_folder; }

@@ -88,11 +88,13 @@ bool IsCardPort(const CGenerator *generator)
     return type == PortType::Isa || type == PortType::Pci;
 }
 
-// What storing an item of one kind means: how the generator says it holds
-// one of that name and whether it may be replaced (null: always), and the
-// list and kind of its row. The list number of a drag block is list + 1.
+// What storing an item of one kind means: whether the generator takes the
+// kind at all (null: every generator does), how it says it holds one of that
+// name and whether it may be replaced (null: always), and the list and kind
+// of its row. The list number of a drag block is list + 1.
 struct StoreRule {
     int typeCode;
+    bool (CGenerator::*supported)() const;
     bool (CGenerator::*exists)(const QString &);
     bool (CGenerator::*overwritable)(const QString &);
     int list;
@@ -100,19 +102,24 @@ struct StoreRule {
 };
 
 const StoreRule kStoreRules[] = {
-    {CGenData::kFormat, &CGenerator::HasFormat, &CGenerator::QueryFmtk, CGeneratorDataPane::kFormats,
+    {CGenData::kFormat, nullptr, &CGenerator::HasFormat, &CGenerator::QueryFmtk, CGeneratorDataPane::kFormats,
      CGeneratorDataPane::kKindFormat},
-    {CGenData::kImage, &CGenerator::HasImage, &CGenerator::QueryImgk, CGeneratorDataPane::kImages,
+    {CGenData::kImage, nullptr, &CGenerator::HasImage, &CGenerator::QueryImgk, CGeneratorDataPane::kImages,
      CGeneratorDataPane::kKindImage},
-    {CGenData::kSequence, &CGenerator::HasSequence, nullptr, CGeneratorDataPane::kSequences,
+    {CGenData::kSequence, nullptr, &CGenerator::HasSequence, nullptr, CGeneratorDataPane::kSequences,
      CGeneratorDataPane::kKindSequence},
-    {CGenData::kKnobList, &CGenerator::HasDirectory, nullptr, CGeneratorDataPane::kKnobLists,
+    {CGenData::kKnobList, nullptr, &CGenerator::HasDirectory, nullptr, CGeneratorDataPane::kKnobLists,
      CGeneratorDataPane::kKindKnobList},
-    {CGenData::kPixelMap, &CGenerator::HasPixelMap, &CGenerator::QueryMapk, CGeneratorDataPane::kIcons,
-     CGeneratorDataPane::kKindIcon},
-    {CGenData::kFont, &CGenerator::HasFont, &CGenerator::QueryFntk, CGeneratorDataPane::kFonts,
-     CGeneratorDataPane::kKindFont},
+    {CGenData::kPixelMap, &CGenerator::PixelMapsSupported, &CGenerator::HasPixelMap, &CGenerator::QueryMapk,
+     CGeneratorDataPane::kIcons, CGeneratorDataPane::kKindIcon},
+    {CGenData::kFont, &CGenerator::FontsSupported, &CGenerator::HasFont, &CGenerator::QueryFntk,
+     CGeneratorDataPane::kFonts, CGeneratorDataPane::kKindFont},
 };
+
+bool Supports(CGenerator &generator, const StoreRule &rule)
+{
+    return !rule.supported || (generator.*rule.supported)();
+}
 
 const StoreRule *RuleOfType(int typeCode)
 {
@@ -194,7 +201,11 @@ bool CGeneratorDataPane::StoreItem(CGenData *item, CProgressDlg *progress, bool 
             return false;
     }
     const StoreRule *rule = RuleOfType(item->GetTypeCode());
-    const bool existed = rule && (m_generator->*rule->exists)(name);
+    // A generator without the kind is never asked about the name: the
+    // item's send says it cannot take it, in one box.
+    const bool existed = rule && Supports(*m_generator, *rule) && (m_generator->*rule->exists)(name);
+    if (m_generator->IsHalted())
+        return false; // the check failed and its box has said why; no answer to act on
     if (existed && askOverwrite) {
         QWidget *owner = progress ? static_cast<QWidget *>(progress) : this;
         if (!rule->overwritable || (m_generator->*rule->overwritable)(name)) {
@@ -744,6 +755,8 @@ bool CGeneratorDataPane::CopyItemFromGenerator(const QString &name, int listNumb
         return false;
     CGenerator *target = m_generator;
     const bool existed = (target->*rule->exists)(name);
+    if (target->IsHalted())
+        return false; // the check failed and its box has said why
     if (existed) {
         QWidget *owner = progress ? static_cast<QWidget *>(progress) : this;
         if (!rule->overwritable || (target->*rule->overwritable)(name)) {

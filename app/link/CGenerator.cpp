@@ -110,7 +110,7 @@ double CGenerator::QueryVerf()
 
 void CGenerator::SendCommandText(const QString& line)
 {
-    SendCommand(line, line.indexOf(QLatin1Char('?'), 1) > 0);
+    m_link.SendTypedLine(line);
 }
 
 void CGenerator::SendCommandLine(const QString& line)

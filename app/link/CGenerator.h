@@ -35,6 +35,7 @@
 #include <vector>
 
 struct DmaTestReport;
+struct FirmwareImage;
 class CAcsKind;
 class CDcsKind;
 class CDssKind;
@@ -102,7 +103,8 @@ public:
     // The send path: every command goes out here, a failure in a
     // "Communication Error" box (CGeneratorPrompts.cpp).
     void SendCommand(const CommandLine& line, bool expectReply) { m_link.SendCommand(line, expectReply); }
-    // A line as typed: a reply is awaited when a "?" follows its first character.
+    // A line as typed: a reply is awaited when a "?" follows its first
+    // character (see GeneratorLink::SendTypedLine for the bus).
     void SendCommandText(const QString& line);
     // Sends one whole line as it stands and awaits no reply, whatever it
     // holds: a "?" inside a primitive's text makes it no query.
@@ -404,13 +406,13 @@ public:
     static void WriteByte(ToolLibrary& lib, uint32_t& address, uint8_t byte);
     static void WriteWord(ToolLibrary& lib, uint32_t& address, uint8_t low, uint8_t high);
     // ===== Firmware download (CGeneratorFirmware.cpp, CGeneratorFirmwareIsa.cpp)
-    // Puts folder's "firmware.bin" into the generator's flash, by its port:
-    // ISA programs the flash parts through the host port, COM sends it by
-    // YMODEM, GPIB through the library's flash send, PCI through video
-    // memory and the card's own flash call. fileVersion is negative when not
-    // known; directPort marks a port opened only for the download. False
-    // after the failure's box, or silently on Cancel.
-    bool DownloadFirmware(const QString& folder, double fileVersion, CProgressDlg* progress, bool directPort);
+    // Puts the image's bytes into the generator's flash, by its port: ISA
+    // programs the flash parts through the host port, COM sends the image's
+    // copy by YMODEM, GPIB the copy through the library's flash send, PCI
+    // the bytes through video memory and the card's own flash call.
+    // directPort marks a port opened only for the download. False after the
+    // failure's box, or silently on Cancel.
+    bool DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort);
     // After a failed ISA program or verify: the flash holds no firmware that
     // starts, and the connection is of no use until it is flashed again.
     bool FirmwareLeftDead() const { return m_firmwareDead; }
@@ -643,6 +645,9 @@ public:
     // CmdYmdo); the number of files received whole. A file is written under
     // its name only once it is complete.
     int YmodemReceive(const QString& folder, CProgressDlg* progress);
+    // Why the last YmodemReceive could not write a file it received, as the
+    // writer gives it (the path and the system's reason); empty when none.
+    const QString& YmodemWriteFailure() const { return m_ymodemWriteFailure; }
     int YmodemReceiveBlock(int expected);
     void YmodemAbort();
     // One progress line; false when the user has cancelled.
@@ -724,12 +729,12 @@ private:
     void NotifyLinkListeners(bool lost);
 
     // ===== Firmware download ================================================
-    bool FirmwareBySerial(const QString& file, CProgressDlg* progress);
-    bool FirmwareByGpib(const QString& file, CProgressDlg* progress);
-    bool FirmwareByPci(const QString& file, CProgressDlg* progress);
-    bool FirmwareByPciDirect(const QString& file);
-    bool FirmwareByIsa(const QString& file, CProgressDlg* progress);
-    bool FlashIsaParts(const QString& file, CProgressDlg* progress);
+    bool FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress);
+    bool FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress);
+    bool FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress);
+    bool FirmwareByPciDirect();
+    bool FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress);
+    bool FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress);
     // ===== End of firmware download =========================================
 
     // ===== Boxes (CGeneratorPrompts.cpp) ====================================
@@ -754,6 +759,7 @@ private:
     // While a YMODEM transfer runs: its progress dialog and what ended it.
     CProgressDlg* m_ymodemProgress = nullptr;
     bool m_ymodemCancelled = false; // the user's Cancel was seen during a wait
+    QString m_ymodemWriteFailure;   // see YmodemWriteFailure
     bool m_ymodemPutFailed = false;
     bool m_ymodemFlushTrace = false; // the sender flushes the trace after every write
     int m_ymodemLength = 0;         // of the block last read

@@ -5,6 +5,7 @@
 #include "CGenerator.h"
 
 #include "CProgressDlg.h"
+#include "FirmwareImage.h"
 #include "LinkRoutines.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr char kFirmwareName[] = "firmware.bin";
 constexpr double kSettleSeconds = 0.25; // after "ALLU", before the transfer
 constexpr long kGpibNewFormatSince = 7040; // thousandths: "FLSH %d" instead of a block
 constexpr int kPciStatusBytes = 25600;  // "Sent %d Bytes" this often, one routine each
@@ -40,50 +40,52 @@ void FirmwareBox(const PromptText& text, unsigned captionId = IDS_FIRMWARE_ERROR
 
 } // namespace
 
-bool CGenerator::DownloadFirmware(const QString& folder, double fileVersion, CProgressDlg* progress, bool directPort)
+bool CGenerator::DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort)
 {
-    (void)fileVersion; // each path reads what it needs from the file itself
     m_firmwareDead = false;
-    const QString file = QDir(folder).filePath(QLatin1String(kFirmwareName));
     switch (GetPortType()) {
-    case PortType::Isa: return FirmwareByIsa(file, progress);
-    case PortType::Com: return FirmwareBySerial(file, progress);
-    case PortType::Pci: return directPort ? FirmwareByPciDirect(file) : FirmwareByPci(file, progress);
-    case PortType::Gpib: return FirmwareByGpib(file, progress);
+    case PortType::Isa: return FirmwareByIsa(image, progress);
+    case PortType::Com: return FirmwareBySerial(image, progress);
+    case PortType::Pci: return directPort ? FirmwareByPciDirect() : FirmwareByPci(image, progress);
+    case PortType::Gpib: return FirmwareByGpib(image, progress);
     default: return false;
     }
 }
 
-bool CGenerator::FirmwareBySerial(const QString& file, CProgressDlg* progress)
+bool CGenerator::FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress)
 {
+    if (image.copy.isEmpty()) {
+        FirmwareBox(PromptText(IDS_CANNOT_OPEN, {QDir::toNativeSeparators(image.file)}), IDS_ERROR);
+        return false;
+    }
     CmdOutg(0);
     CmdAllu();
     Delay(kSettleSeconds);
     if (!CmdYmdi())
         return false;
     QString error;
-    const bool sent = YmodemSend({file}, progress, error);
+    const bool sent = YmodemSend({image.copy}, progress, error);
+    // The copy is the program's own business: the user chose the file.
+    error.replace(image.copy, QDir::toNativeSeparators(image.file));
     if (!sent && !error.isEmpty())
         FirmwareBox(error, IDS_FIRMWARE_ERROR, MB_ICONERROR);
     return sent;
 }
 
-bool CGenerator::FirmwareByGpib(const QString& file, CProgressDlg* progress)
+bool CGenerator::FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        FirmwareBox(PromptText(IDS_CANNOT_OPEN, {QDir::toNativeSeparators(file)}), IDS_ERROR);
+    if (image.copy.isEmpty()) {
+        FirmwareBox(PromptText(IDS_CANNOT_OPEN, {QDir::toNativeSeparators(image.file)}), IDS_ERROR);
         return false;
     }
-    const qint64 length = f.size();
-    f.close();
+    const qint64 length = image.bytes.size();
     FirmwareStatus(progress, IDC_STATUS1, FormatString(IDS_FIRMWARE_GPIB_SENDING, {QString::number(length)}));
     FirmwareStatus(progress, IDC_STATUS2, LoadString(IDS_FIRMWARE_GPIB_FRONT_PANEL));
     CmdOutg(0);
     CmdAllu();
     Delay(kSettleSeconds);
     const int32_t newFormat = std::lround(GetFirmwareVersion() * 1000.0) >= kGpibNewFormatSince ? 1 : 0;
-    const QByteArray path = QFile::encodeName(file);
+    const QByteArray path = QFile::encodeName(image.copy);
     int32_t sent = 0;
     QString why;
     LinkRoutines::Run(*this, [&](ToolLibrary& lib) {
@@ -114,19 +116,13 @@ CGenerator::FirmwareFailureBox CGenerator::PciFlashFailure(uint32_t word)
     return {IDS_FIRMWARE_INVALID, IDS_FIRMWARE_UNKNOWN_ERROR, {}};
 }
 
-bool CGenerator::FirmwareByPci(const QString& file, CProgressDlg* progress)
+bool CGenerator::FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress)
 {
     if (FirmwareCancelled(progress))
         return false;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        FirmwareBox(PromptText(IDS_CANNOT_OPEN, {QDir::toNativeSeparators(file)}));
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    f.close();
+    const QByteArray& bytes = image.bytes;
     FirmwareStatus(progress, IDC_STATUS1,
-           FormatString(IDS_FIRMWARE_FILE_BYTES, {QDir::toNativeSeparators(file), QString::number(bytes.size())}));
+           FormatString(IDS_FIRMWARE_FILE_BYTES, {QDir::toNativeSeparators(image.file), QString::number(bytes.size())}));
     CmdOutg(0);
     CmdAllu();
     Delay(kSettleSeconds);
@@ -190,10 +186,9 @@ bool CGenerator::FirmwareByPci(const QString& file, CProgressDlg* progress)
     return false;
 }
 
-bool CGenerator::FirmwareByPciDirect(const QString& file)
+bool CGenerator::FirmwareByPciDirect()
 {
     // Erasing without programming would leave the card without firmware.
-    (void)file;
     FirmwareBox(PromptText(IDS_FIRMWARE_PCI_DIRECT_UNSUPPORTED));
     return false;
 }

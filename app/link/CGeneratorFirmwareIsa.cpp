@@ -8,14 +8,13 @@
 #include "CGenerator.h"
 
 #include "CProgressDlg.h"
+#include "FirmwareImage.h"
 #include "LinkRoutines.h"
 #include "PortBackend.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
 #include "ToolLibrary.h"
-
-#include <QFile>
 
 #include <cstring>
 #include <vector>
@@ -213,7 +212,7 @@ int CGenerator::FirmwareIdentityKind(uint32_t identity)
     return 1;
 }
 
-bool CGenerator::FirmwareByIsa(const QString& file, CProgressDlg* progress)
+bool CGenerator::FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress)
 {
     uint32_t identity = 0;
     LinkRoutines::Run(*this, [&](ToolLibrary& lib) { identity = ReadIdentity(lib); });
@@ -225,11 +224,11 @@ bool CGenerator::FirmwareByIsa(const QString& file, CProgressDlg* progress)
         MessageBox(nullptr, PromptText(IDS_FIRMWARE_ISA_VTOF), PromptText(QString()), MB_OK);
         return false;
     default:
-        return FlashIsaParts(file, progress);
+        return FlashIsaParts(image, progress);
     }
 }
 
-bool CGenerator::FlashIsaParts(const QString& file, CProgressDlg* progress)
+bool CGenerator::FlashIsaParts(const FirmwareImage& firmware, CProgressDlg* progress)
 {
     if (progress && progress->IsCancelled())
         return false;
@@ -239,14 +238,9 @@ bool CGenerator::FlashIsaParts(const QString& file, CProgressDlg* progress)
         IsaBox(PromptText(IDS_FIRMWARE_NO_FLASH, {GetPortName()}));
         return false;
     }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        IsaBox(PromptText(IDS_YMODEM_UNABLE_TO_OPEN, {file}));
-        return false;
-    }
     // The parts take exactly this much; a shorter file would leave the rest
     // of the flash erased and the processor halted for nothing.
-    const QByteArray bytes = f.readAll();
+    const QByteArray& bytes = firmware.bytes;
     if (bytes.size() != kFlashImageBytes) {
         IsaBox(PromptText(IDS_FIRMWARE_BAD_SIZE));
         return false;

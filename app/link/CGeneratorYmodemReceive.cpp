@@ -10,18 +10,12 @@
 #include "Ymodem.h"
 
 #include "ResourceIds.h"
+#include "SafeFile.h"
 #include "StringTable.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
-#include <utility>
 
 using namespace Ymodem;
 
@@ -42,60 +36,6 @@ QByteArray JoinPath(const QByteArray& folder, const QByteArray& name)
     return folder + '/' + name;
 }
 
-// A received file is written under a name of its own in the destination
-// folder and takes its real name only once it is complete, so a cut
-// transfer never leaves a file that looks good.
-class PartFile
-{
-public:
-    PartFile(const QByteArray& folder, QByteArray path)
-        : m_path(std::move(path))
-    {
-        static unsigned counter = 0;
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_temp = JoinPath(folder, ".ymodem-" + QByteArray::number(getpid()) + "-" + QByteArray::number(++counter));
-            m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                break;
-        }
-        if (m_fd >= 0)
-            m_file = ::fdopen(m_fd, "wb");
-    }
-    ~PartFile()
-    {
-        if (m_file != nullptr)
-            std::fclose(m_file);
-        else if (m_fd >= 0)
-            ::close(m_fd);
-        if (m_fd >= 0 && !m_committed)
-            ::unlink(m_temp.constData());
-    }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-
-    bool IsOpen() const { return m_file != nullptr; }
-
-    bool Write(const char* data, long length)
-    {
-        return length == 0 || std::fwrite(data, 1, size_t(length), m_file) == size_t(length);
-    }
-
-    bool Commit()
-    {
-        FILE* file = std::exchange(m_file, nullptr);
-        const bool closed = std::fclose(file) == 0;
-        m_committed = closed && std::rename(m_temp.constData(), m_path.constData()) == 0;
-        return m_committed;
-    }
-
-private:
-    QByteArray m_path;
-    QByteArray m_temp;
-    int m_fd = -1;
-    FILE* m_file = nullptr;
-    bool m_committed = false;
-};
-
 bool IsBlockTaken(int result)
 {
     return result == CGenerator::kYmodemShortBlock || result == CGenerator::kYmodemLongBlock
@@ -111,6 +51,7 @@ int CGenerator::YmodemReceive(const QString& folder, CProgressDlg* progress)
     if (m_link.GetPort() == 0 || m_link.IsGpib())
         return 0;
     YmodemScope scope(*this, progress, false);
+    m_ymodemWriteFailure.clear();
     const QByteArray dir = QFile::encodeName(folder);
     int files = 0;
     QString refusal;
@@ -380,8 +321,10 @@ CGenerator::YmodemFile CGenerator::YmodemReceiveFile(const QByteArray& folder)
     Trace("\n%s", path.constData());
     TraceDashes(kReceiveDashes);
 
-    PartFile file(folder, path);
-    if (!file.IsOpen()) {
+    // Written beside its real name until it is complete: a cut transfer
+    // leaves the file there before it, not one that looks good.
+    SafeFile::Stream file;
+    if (!file.Open(QFile::decodeName(path), &m_ymodemWriteFailure)) {
         YmodemAbort();
         return YmodemFile::Failed;
     }
@@ -411,7 +354,7 @@ CGenerator::YmodemFile CGenerator::YmodemReceiveFile(const QByteArray& folder)
                 YmodemAbort();
                 return YmodemFile::Failed;
             }
-            if (!file.Commit()) {
+            if (file.Commit(&m_ymodemWriteFailure) != SafeFile::Written::Yes) {
                 YmodemAbort();
                 return YmodemFile::Failed;
             }
@@ -423,7 +366,8 @@ CGenerator::YmodemFile CGenerator::YmodemReceiveFile(const QByteArray& folder)
         const long length = result == kYmodemShortBlock ? kShortBlock : kLongBlock;
         // A known size drops the padding of the last block.
         const long keep = header.size > 0 ? std::clamp(header.size - received, 0L, length) : length;
-        if (!file.Write(m_link.ReplyBuffer(), keep)) {
+        if (!file.Append(m_link.ReplyBuffer(), keep)) {
+            file.Commit(&m_ymodemWriteFailure); // the failed write's reason; the new file goes
             YmodemAbort();
             return YmodemFile::Failed;
         }

@@ -1,9 +1,17 @@
 #include "CommandLog.h"
 
+#include "RegularFile.h"
+
 bool CommandLog::Open(const QString& path)
 {
-    m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString notAFile;
+    FILE* stream = RegularFile::OpenForWriting(path, "w", notAFile);
+    if (stream == nullptr)
+        return false;
+    if (m_file.open(stream, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    std::fclose(stream);
+    return false;
 }
 
 void CommandLog::Write(const QByteArray& bytes)

@@ -57,19 +57,18 @@ bool GeneratorConnectFlow::OpenPort()
 
     const PortType type = address.Kind();
     m_triedType = type;
-    bool cancelled = false;
-    OpenResult result = OpenUnderProgress(address, cancelled);
-    if (!result.connected && !cancelled) {
+    OpenResult result = OpenUnderProgress(address);
+    if (!result.connected && !result.cancelled) {
         switch (OfferForcedInit(m_owner, result.error, address)) {
         case StalledCard::NotStalled: break;
         case StalledCard::LeftAlone: m_failureTold = true; return false;
-        case StalledCard::Forced: result = OpenUnderProgress(address, cancelled); break;
+        case StalledCard::Forced: result = OpenUnderProgress(address); break;
         }
     }
-    m_failureTold = cancelled;
+    m_failureTold = result.cancelled;
     // A refused open keeps the library's error, which the caller shows where
     // the user asked; a failed handshake has closed the port (and cleared it).
-    if (result.opened && !result.connected && !cancelled) {
+    if (result.opened && !result.connected && !result.cancelled) {
         ShowConnectError(m_owner, PromptText(IDS_NO_ANSWER_ON, {GeneratorLink::LibraryErrorText(result.error, type),
                                                                  result.portName}));
         m_failureTold = true;
@@ -77,11 +76,18 @@ bool GeneratorConnectFlow::OpenPort()
     return result.connected;
 }
 
-GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenUnderProgress(const PortAddress& address, bool& cancelled)
+GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenUnderProgress(const PortAddress& address)
 {
     CProgressDlg progress(m_owner, true);
-    const OpenResult result = OpenSpec(address, &progress);
-    cancelled = progress.IsCancelled();
+    OpenResult result = OpenSpec(address, &progress);
+    // Cancel decides the connect whenever it was pressed: a generator that
+    // answered as it was pressed is left alone, and nothing is said of one
+    // that did not.
+    result.cancelled = progress.IsCancelled();
+    if (result.cancelled && result.connected) {
+        m_link.Close();
+        result.connected = false;
+    }
     return result;
 }
 

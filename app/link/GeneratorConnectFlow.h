@@ -42,10 +42,11 @@ private:
         bool connected; // and the generator answered on it
         int error;      // the library's error when not connected
         QString portName; // as a row shows it, once the library gave a port
+        bool cancelled = false; // the connect's Cancel was pressed: not connected, nothing to tell
     };
     OpenResult OpenSpec(const PortAddress& address, CProgressDlg* progress);
     // OpenSpec under a progress dialog of its own with a Cancel.
-    OpenResult OpenUnderProgress(const PortAddress& address, bool& cancelled);
+    OpenResult OpenUnderProgress(const PortAddress& address);
     bool SearchBaudRate(CProgressDlg* progress);
     static void ShowConnectError(QWidget* parent, const PromptText& text);
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -166,6 +167,11 @@ QString GeneratorLink::ReplyText() const
 
 void GeneratorLink::Transmit(const CommandLine& line, bool expectReply)
 {
+    Transmit(line, expectReply ? ReplyRead::Reply : ReplyRead::None);
+}
+
+void GeneratorLink::Transmit(const CommandLine& line, ReplyRead read)
+{
     m_refusal.clear();
     m_lastCommand = line.Text();
     const QByteArray command = m_lastCommand.toLatin1();
@@ -194,10 +200,12 @@ void GeneratorLink::Transmit(const CommandLine& line, bool expectReply)
         m_lastError = MORVANE_E_PORT_TYPE; // nothing was sent
         return;
     }
-    char* reply = IsGpib() && !expectReply ? nullptr : m_reply.data();
+    char* reply = IsGpib() && read == ReplyRead::None ? nullptr : m_reply.data();
     Port().SendCommand(m_port, command.constData(), reply, int32_t(m_reply.size()));
     m_reply.back() = '\0';
     m_lastError = Port().GetError();
+    if (IsGpib() && reply != nullptr)
+        TakeBusRefusal(read);
     KeepRefusal();
     // Putting back after a failure reported already: one report is enough.
     if (!m_operationFailed && m_lastError != MORVANE_OK)
@@ -207,6 +215,28 @@ void GeneratorLink::Transmit(const CommandLine& line, bool expectReply)
         m_log->WriteLine(QByteArray(m_reply.data()));
         LogPortError();
     }
+}
+
+// On the bus the library hands every reply on as text, the generator's
+// refusals too; they are told here as the library tells them on the other
+// ports: by their code, the reply's first character blanked.
+void GeneratorLink::TakeBusRefusal(ReplyRead read)
+{
+    if (read == ReplyRead::RefusalOrSilence && m_lastError == MORVANE_E_TIMEOUT && m_reply[0] == '\0') {
+        m_lastError = MORVANE_OK; // nothing said within the bus's time-out: the line was taken
+        return;
+    }
+    if (m_lastError != MORVANE_OK)
+        return;
+    static constexpr char kCommandInvalid[] = "Command invalid"; // resource-rule-ok: the generator's words, matched
+    static constexpr char kExecutionError[] = "Execution error:"; // resource-rule-ok: the generator's words, matched
+    if (std::strncmp(m_reply.data(), kCommandInvalid, sizeof kCommandInvalid - 1) == 0)
+        m_lastError = MORVANE_E_COMMAND_INVALID;
+    else if (std::strncmp(m_reply.data(), kExecutionError, sizeof kExecutionError - 1) == 0)
+        m_lastError = MORVANE_E_EXECUTION;
+    else
+        return;
+    m_reply[0] = '\0';
 }
 
 // The library tells a refusal by its code and blanks only the reply's first
@@ -266,6 +296,19 @@ void GeneratorLink::Report(const QString& command, const QString& why)
 
 void GeneratorLink::SendCommand(const CommandLine& line, bool expectReply)
 {
+    Send(line, expectReply ? ReplyRead::Reply : ReplyRead::None);
+}
+
+void GeneratorLink::SendTypedLine(const CommandLine& line)
+{
+    if (line.Text().indexOf(QLatin1Char('?'), 1) > 0)
+        Send(line, ReplyRead::Reply);
+    else
+        Send(line, IsGpib() ? ReplyRead::RefusalOrSilence : ReplyRead::None);
+}
+
+void GeneratorLink::Send(const CommandLine& line, ReplyRead read)
+{
     // A link lost for good (its reopen failed) still asks a user action to reconnect.
     if (m_port == 0 && !m_linkLost) {
         m_refusal.clear();
@@ -275,13 +318,14 @@ void GeneratorLink::SendCommand(const CommandLine& line, bool expectReply)
         m_lastError = MORVANE_E_PORT_TYPE; // nothing was stored or changed
         return;
     }
-    Transmit(line, expectReply);
+    Transmit(line, read);
 }
 
 bool GeneratorLink::QueryBool(const CommandLine& line)
 {
     Transmit(line, true);
-    return m_reply[0] != '0';
+    // A query that failed has no answer: its empty reply must not read as yes.
+    return m_lastError == MORVANE_OK && m_reply[0] != '0';
 }
 
 int GeneratorLink::QueryInt(const CommandLine& line)

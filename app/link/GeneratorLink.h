@@ -86,6 +86,11 @@ public:
     // Sends line: on a closed port nothing goes and the result is a port
     // type error; otherwise the reply lands in the reply buffer.
     void SendCommand(const CommandLine& line, bool expectReply);
+    // A line as the user typed it: a reply is awaited when a "?" follows its
+    // first character. On the bus a refused line leaves the generator's words
+    // waiting unread, so a line without one is followed by a read as well:
+    // silence within the bus's time-out says the generator took it.
+    void SendTypedLine(const CommandLine& line);
     // Sends line on the port as it is (a closed one fails with the library's
     // error); a failure goes to the failure report.
     void Transmit(const CommandLine& line, bool expectReply);
@@ -211,6 +216,15 @@ public:
 private:
     class Call;
     struct Job;
+    // What is read after a command goes out.
+    enum class ReplyRead {
+        None,             // no reply (the serial and card ports still read up to the prompt)
+        Reply,            // the reply
+        RefusalOrSilence, // on the bus: a refusal if one comes, silence being none
+    };
+    void Send(const CommandLine& line, ReplyRead read);
+    void Transmit(const CommandLine& line, ReplyRead read);
+    void TakeBusRefusal(ReplyRead read);
     void ClearReply() { m_reply[0] = '\0'; }
     bool RefuseBadName(const CommandLine& line);
     void Report(const QString& command, const QString& why);

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +65,37 @@ bool OpenForReading(QFile &file, const QString &path, QString &notAFile)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.setFileName(path);
     return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
+FILE *OpenForWriting(const QString &path, const char *mode, QString &notAFile)
+{
+    notAFile = NotAFile(path);
+    if (!notAFile.isEmpty())
+        return nullptr;
+    const bool append = std::strchr(mode, 'a') != nullptr;
+    const bool read = std::strchr(mode, '+') != nullptr;
+    // Non-blocking: a FIFO put there meanwhile fails the open (no reader)
+    // instead of waiting for one; checked again on the descriptor.
+    const int flags = (read ? O_RDWR : O_WRONLY) | (append ? O_APPEND : 0) | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        notAFile = KindProblem(path, status.st_mode);
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *stream = nullptr;
+    if (append || ::ftruncate(fd, 0) == 0)
+        stream = ::fdopen(fd, append ? (read ? "a+" : "a") : (read ? "w+" : "w"));
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
 }
 
 } // namespace RegularFile

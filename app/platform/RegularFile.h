@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdio>
+
 class QFile;
 
 namespace RegularFile {
@@ -24,5 +26,16 @@ QString NotAFileToReplace(const QString &path);
 // without waiting for a writer. False when the path is no regular file
 // (the reason in notAFile) or cannot be opened (notAFile empty).
 bool OpenForReading(QFile &file, const QString &path, QString &notAFile);
+
+// Opens path as a C stream in fopen's mode "w", "a" or "w+" ("b" changes
+// nothing) when it is a regular file or nothing yet: a FIFO, a device or a
+// folder there is refused without waiting on it, and "w" empties the file
+// only once it is known to be one. For the program's own files that it
+// writes as it goes (logs, traces, scratch files); a user's file goes
+// through SafeFile. A QFile takes the stream over with
+// QFile::open(stream, mode, QFileDevice::AutoCloseHandle). Null when the
+// path is no regular file (the reason in notAFile) or cannot be opened
+// (notAFile empty, errno kept).
+FILE *OpenForWriting(const QString &path, const char *mode, QString &notAFile);
 
 } // namespace RegularFile

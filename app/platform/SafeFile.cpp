@@ -8,22 +8,16 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <locale.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
-
-// The program's texts are English: the system's reason too, whatever the
-// user's locale would translate it to.
-QString SystemReason(int error)
-{
-    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return QString::fromLocal8Bit(english ? strerror_l(error, english) : std::strerror(error));
-}
 
 void Tell(QString *why, unsigned id, const QStringList &inserts)
 {
@@ -31,16 +25,37 @@ void Tell(QString *why, unsigned id, const QStringList &inserts)
         *why = FormatString(id, inserts);
 }
 
-// A name in the target's folder that no file has: the target's own name
-// hidden behind a dot, with a random tail.
-int CreateBeside(const QString &target, QByteArray &tempPath)
+// Where a write to path lands: each link followed to the path it names
+// (its text read against the link's own folder), also when nothing is
+// there yet. False with errno set when the links go round.
+bool FollowLinks(const QString &path, QByteArray &target)
 {
-    const QFileInfo info(target);
-    const QByteArray stem = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName());
+    target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (::lstat(target.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return true;
+        QByteArray text(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.constData(), text.data(), size_t(text.size()));
+        if (length < 0)
+            return false;
+        text.truncate(length);
+        target = text.startsWith('/') ? text : target.left(target.lastIndexOf('/') + 1) + text;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// A name that no file has in the target's folder, short and of one length
+// whatever the target's name: a name at the file system's limit still gets
+// one beside it.
+int CreateBeside(const QByteArray &target, QByteArray &tempPath)
+{
+    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = stem + '.' + QByteArray::number(qulonglong(random()), 36) + ".tmp";
+        tempPath = folder + ".zot-" + QByteArray::number(qulonglong(random()) | (1ull << 40), 36).right(8) + ".tmp";
         // 0666 less the umask, as any new file of the program gets.
         const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -67,87 +82,152 @@ bool WriteAll(int fd, const char *data, qint64 size)
     return true;
 }
 
-} // namespace
-
-namespace SafeFile {
-
-Written Write(const QString &path, const QByteArray &bytes, QString *why, int *systemError)
+// The rename itself reaches the disk with its folder; a failure here loses
+// nothing.
+void FlushFolderOf(const QByteArray &path)
 {
-    if (systemError != nullptr)
-        *systemError = 0;
-    // A link is followed: the file it names is the one replaced.
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink() && info.exists())
-        target = info.canonicalFilePath();
-    const QString notAFile = RegularFile::NotAFile(target);
-    if (!notAFile.isEmpty()) {
-        if (why != nullptr)
-            *why = notAFile;
-        return Written::NotCreated;
-    }
-    const QByteArray targetBytes = QFile::encodeName(target);
-    struct stat old {};
-    const bool hadFile = ::stat(targetBytes.constData(), &old) == 0;
-    const unsigned failedId = hadFile ? IDS_FILE_NOT_WRITTEN_OLD_KEPT : IDS_FILE_NOT_WRITTEN;
-
-    QByteArray tempPath;
-    const int fd = CreateBeside(target, tempPath);
-    if (fd < 0) {
-        if (systemError != nullptr)
-            *systemError = errno;
-        Tell(why, failedId, {path, SystemReason(errno)});
-        return Written::NotCreated;
-    }
-    // The new file keeps the old one's permissions.
-    if (hadFile)
-        ::fchmod(fd, old.st_mode & 07777);
-    bool ok = WriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(tempPath.constData(), targetBytes.constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(tempPath.constData());
-        if (systemError != nullptr)
-            *systemError = error;
-        Tell(why, failedId, {path, SystemReason(error)});
-        return Written::NotWritten;
-    }
-    // The rename itself reaches the disk with its folder; a failure here
-    // loses nothing.
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(path.left(path.lastIndexOf('/') + 1).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
-    return Written::Yes;
+}
+
+} // namespace
+
+namespace SafeFile {
+
+// The program's texts are English: the system's reason too, whatever the
+// user's locale would translate it to.
+QString SystemReason(int error)
+{
+    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return QString::fromLocal8Bit(english ? strerror_l(error, english) : std::strerror(error));
+}
+
+Written Write(const QString &path, const QByteArray &bytes, QString *why, int *systemError)
+{
+    Stream stream;
+    if (!stream.Open(path, why, systemError))
+        return Written::NotCreated;
+    stream.Append(bytes);
+    return stream.Commit(why, systemError);
 }
 
 bool CanWrite(const QString &path, QString *why)
 {
-    const QString notAFile = RegularFile::NotAFile(QFileInfo(path).isSymLink() ? QFileInfo(path).canonicalFilePath() : path);
-    if (!notAFile.isEmpty()) {
+    Stream stream;
+    return stream.Open(path, why);
+}
+
+Stream::~Stream()
+{
+    Discard();
+}
+
+bool Stream::Open(const QString &path, QString *why, int *systemError)
+{
+    Discard();
+    m_path = path;
+    m_refusal.clear();
+    m_error = 0;
+    m_hadFile = false;
+    if (systemError != nullptr)
+        *systemError = 0;
+    const bool followed = FollowLinks(path, m_target);
+    m_linked = QFile::decodeName(m_target) != QFileInfo(path).absoluteFilePath();
+    if (!followed) {
+        m_error = errno;
+        m_linked = false;
+        if (systemError != nullptr)
+            *systemError = m_error;
         if (why != nullptr)
-            *why = notAFile;
+            *why = Reason();
         return false;
     }
-    QByteArray tempPath;
-    const int fd = CreateBeside(path, tempPath);
-    if (fd < 0) {
-        const int error = errno;
-        Tell(why, QFileInfo::exists(path) ? IDS_FILE_NOT_WRITTEN_OLD_KEPT : IDS_FILE_NOT_WRITTEN, {path, SystemReason(error)});
+    // Named by the path the user gave; what it is lies at the link's end.
+    m_refusal = RegularFile::NotAFile(path);
+    if (!m_refusal.isEmpty()) {
+        if (why != nullptr)
+            *why = m_refusal;
         return false;
     }
-    ::close(fd);
-    ::unlink(tempPath.constData());
+    struct stat old {};
+    m_hadFile = ::stat(m_target.constData(), &old) == 0;
+    m_fd = CreateBeside(m_target, m_temp);
+    if (m_fd < 0) {
+        m_error = errno;
+        if (systemError != nullptr)
+            *systemError = m_error;
+        if (why != nullptr)
+            *why = Reason();
+        return false;
+    }
+    // The new file keeps the old one's permissions.
+    if (m_hadFile)
+        ::fchmod(m_fd, old.st_mode & 07777);
     return true;
+}
+
+bool Stream::Append(const char *data, qint64 size)
+{
+    if (m_fd < 0 || m_error != 0)
+        return false;
+    if (!WriteAll(m_fd, data, size))
+        m_error = errno;
+    return m_error == 0;
+}
+
+Written Stream::Commit(QString *why, int *systemError)
+{
+    if (systemError != nullptr)
+        *systemError = 0;
+    if (m_fd < 0) {
+        if (m_error == 0 && m_refusal.isEmpty())
+            m_error = EBADF;
+        if (systemError != nullptr)
+            *systemError = m_error;
+        if (why != nullptr)
+            *why = Reason();
+        return Written::NotCreated;
+    }
+    if (m_error == 0 && ::fsync(m_fd) != 0)
+        m_error = errno;
+    if (::close(std::exchange(m_fd, -1)) != 0 && m_error == 0)
+        m_error = errno;
+    if (m_error == 0 && ::rename(m_temp.constData(), m_target.constData()) != 0)
+        m_error = errno;
+    if (m_error != 0) {
+        ::unlink(m_temp.constData());
+        if (systemError != nullptr)
+            *systemError = m_error;
+        if (why != nullptr)
+            *why = Reason();
+        return Written::NotWritten;
+    }
+    m_temp.clear();
+    FlushFolderOf(m_target);
+    return Written::Yes;
+}
+
+void Stream::Discard()
+{
+    if (m_fd < 0)
+        return;
+    ::close(std::exchange(m_fd, -1));
+    ::unlink(m_temp.constData());
+    m_temp.clear();
+}
+
+QString Stream::Reason() const
+{
+    if (!m_refusal.isEmpty())
+        return m_refusal;
+    // A link to a file not made yet names where it leads: the link's own
+    // folder may well be writable.
+    if (m_linked && !m_hadFile)
+        return FormatString(IDS_FILE_NOT_WRITTEN_LINKED, {m_path, QFile::decodeName(m_target), SystemReason(m_error)});
+    return FormatString(m_hadFile ? IDS_FILE_NOT_WRITTEN_OLD_KEPT : IDS_FILE_NOT_WRITTEN, {m_path, SystemReason(m_error)});
 }
 
 Read ReadWhole(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *why)

@@ -22,6 +22,10 @@ bool CDataListCtrl::edit(const QModelIndex &index, EditTrigger trigger, QEvent *
             emit labelEditRequested(row);
         return true;
     }
+    // Only a click on the name renames; one on the row's file is no more
+    // than a click, and leaves a double click to open the editor.
+    if (trigger == SelectedClicked && index.column() != 0)
+        return false;
     // The view's own handling of the rest: a click on a selected row waits
     // for the double-click time and then comes back here as AllEditTriggers,
     // and a double click (which opens the editor) cancels that wait.

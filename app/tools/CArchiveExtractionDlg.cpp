@@ -331,7 +331,8 @@ void CArchiveExtractionDlg::OnArchive()
         const QString rowText = item.root->text(0);
         const QString folder = item.folder;
         progress.SetStatus(IDC_STATUS1, FormatString(IDS_EXTRACTION_FROM, {rowText}));
-        const bool done = Extract(item, progress);
+        QString why;
+        const bool done = Extract(item, progress, &why);
         // The restoration tool shows this folder: it changed (or not).
         if (m_restoration)
             m_restoration->RescanIfFolder(folder);
@@ -339,7 +340,11 @@ void CArchiveExtractionDlg::OnArchive()
             continue;
         if (progress.IsCancelled())
             break; // the user's own stop needs no box
-        const QString failed = FormatString(IDS_EXTRACTION_FAILED, {rowText, QDir::toNativeSeparators(folder)});
+        // One box for the fault: the tool's text, then the reason, which says
+        // what was kept.
+        QString failed = FormatString(IDS_EXTRACTION_FAILED, {rowText, QDir::toNativeSeparators(folder)});
+        if (!why.isEmpty())
+            failed = FormatString(IDS_FILE_CAUSE_WHY, {failed, why});
         bool later = false;
         for (size_t j = i + 1; j < chosen.size(); ++j)
             later = later || (chosen[j]->view && chosen[j]->selected);

@@ -77,8 +77,10 @@ public:
 
     // "&Archive".
     void OnArchive();
-    // One generator's files into its folder; false when they did not all come.
-    bool Extract(ExtractItem& item, CProgressDlg& progress);
+    // One generator's files into its folder, all or none; false when they did
+    // not all come, with why (when given) the reason a file could not be
+    // written or put in place, which names the folder as it was kept.
+    bool Extract(ExtractItem& item, CProgressDlg& progress, QString* why = nullptr);
 
     // A click on a row's check box: flips it, as the mouse on the box and
     // Space on the row do; the record follows (OnCheckChanged).
@@ -101,8 +103,8 @@ private:
     // Why the item cannot be extracted now (its folder); empty: it can.
     bool CheckFolders(const std::vector<ExtractItem*>& chosen);
     bool ExtractOverCard(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress);
-    bool ExtractOverCom(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress);
-    bool PlaceFiles(const QString& staging, const QString& folder);
+    bool ExtractOverCom(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress,
+                        QString& why);
     void showEvent(QShowEvent* event) override;
 
     QTreeWidget* m_tree = nullptr;

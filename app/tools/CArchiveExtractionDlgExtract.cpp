@@ -1,12 +1,13 @@
 // One generator's extraction: its memory files over the ISA host port or by
-// YMODEM into a staging folder inside the destination, then in place of the
-// old ones. The generator's settings come back on every path.
+// YMODEM into the staging folder of a FolderSwap, then in place of the old
+// ones, all or none. The generator's settings come back on every path.
 
 #include "CArchiveExtractionDlg.h"
 
 #include "CGenerator.h"
 #include "CGeneratorView.h"
 #include "CProgressDlg.h"
+#include "FolderSwap.h"
 #include "GeneratorViewHost.h"
 #include "MemoryFiles.h"
 #include "MessageTarget.h"
@@ -19,8 +20,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-
 
 namespace {
 
@@ -75,22 +74,34 @@ QStringList ExtractionRequestedFiles(const ExtractItem& item, double version)
     return names;
 }
 
+// An extraction replaces every memory file of the folder: those it did not
+// bring go too.
+QStringList ExtractionStaleNames()
+{
+    QStringList names;
+    for (const char* name : MemoryFileNames)
+        names << QLatin1String(name);
+    return names;
+}
+
 } // namespace
 
-bool CArchiveExtractionDlg::Extract(ExtractItem& item, CProgressDlg& progress)
+bool CArchiveExtractionDlg::Extract(ExtractItem& item, CProgressDlg& progress, QString* why)
 {
     CGeneratorView* view = item.view;
     CGenerator* generator = view ? view->GetGenerator() : nullptr;
     if (!generator)
         return false;
-    // Everything arrives in a staging folder first; it goes with this object.
-    QTemporaryDir staging(item.folder + QStringLiteral(".extract-XXXXXX"));
-    if (!staging.isValid()) {
-        MessageBox(this, PromptText(IDS_EXTRACTION_CANNOT_STAGE, {QDir::toNativeSeparators(item.folder)}),
-                   PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP);
+    // Everything arrives in the swap's staging folder first; only a whole
+    // set takes the old files' place.
+    FolderSwap swap(item.folder);
+    QString reason;
+    if (!swap.Open(&reason)) {
+        if (why != nullptr)
+            *why = reason;
         return false;
     }
-    const QString stagingFolder = staging.path() + QLatin1Char('/');
+    const QString stagingFolder = swap.Staging();
 
     HostOperation operation(view->Host());
     CGenerator::MakeCurrent(generator);
@@ -107,13 +118,19 @@ bool CArchiveExtractionDlg::Extract(ExtractItem& item, CProgressDlg& progress)
     bool done = false;
     switch (generator->GetPortType()) {
     case PortType::Isa: done = ExtractOverCard(item, *generator, stagingFolder, progress); break;
-    case PortType::Com: done = ExtractOverCom(item, *generator, stagingFolder, progress); break;
+    case PortType::Com: done = ExtractOverCom(item, *generator, stagingFolder, progress, reason); break;
     default:
         MessageBox(this, PromptText(IDS_EXTRACTION_NO_PORT_TYPE, {generator->GetPortName()}),
                    PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP);
         break;
     }
-    done = done && !progress.IsCancelled() && PlaceFiles(stagingFolder, item.folder);
+    // A file that could not be written names its place in the user's folder,
+    // which the failure leaves as it was.
+    if (!done && !reason.isEmpty())
+        reason = FormatString(IDS_FOLDER_KEPT_WHY, {swap.Shown(reason), QDir::toNativeSeparators(QDir::cleanPath(item.folder))});
+    done = done && !progress.IsCancelled() && swap.Commit(ExtractionStaleNames(), &reason);
+    if (!done && why != nullptr)
+        *why = reason;
 
     progress.SetStatus(IDC_STATUS2, LoadString(done ? IDS_EXTRACTION_COMPLETED : IDS_EXTRACTION_FAILED_CLEANUP));
     generator->CmdSize(size);
@@ -149,7 +166,7 @@ bool CArchiveExtractionDlg::ExtractOverCard(ExtractItem& item, CGenerator& gener
 }
 
 bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& generator, const QString& staging,
-                                           CProgressDlg& progress)
+                                           CProgressDlg& progress, QString& why)
 {
     const bool outputs = generator.QueryOutgOn();
     if (outputs) {
@@ -164,7 +181,8 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
         bool ready = true;
         if (version < kExtractRevision7) {
             progress.SetStatus(IDC_STATUS2, LoadString(IDS_EXTRACTION_WORKING));
-            ready = SafeFile::WriteWhole(staging + QStringLiteral("system.sys"), SystemRecord::ForRevision(version).Bytes());
+            ready = SafeFile::WriteWhole(staging + QStringLiteral("system.sys"), SystemRecord::ForRevision(version).Bytes(),
+                                         &why);
             generator.Delay(kExtractListSettleSeconds);
         }
         if (ready) {
@@ -174,6 +192,7 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
                 list += name + QLatin1Char(' ');
             if (generator.CmdYmdo(list)) {
                 const int received = generator.YmodemReceive(staging, &progress);
+                why = generator.YmodemWriteFailure();
                 // Exactly the files asked for, not just as many.
                 QStringList got = QDir(staging).entryList(QDir::Files, QDir::Name);
                 got.removeAll(QStringLiteral("system.sys"));
@@ -195,46 +214,11 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
         constexpr qint64 kLargestImageFile = 1 << 20;
         QByteArray bytes;
         if (QFile::exists(images))
-            done = SafeFile::ReadWhole(images, kLargestImageFile, bytes) == SafeFile::Read::Yes
-                   && SafeFile::WriteWhole(images, bytes + QByteArray(1, '\0'));
+            done = SafeFile::ReadWhole(images, kLargestImageFile, bytes, &why) == SafeFile::Read::Yes
+                   && SafeFile::WriteWhole(images, bytes + QByteArray(1, '\0'), &why);
     }
     generator.Delay(kExtractAfterTransferSeconds);
     if (outputs)
         generator.CmdOutg(1);
     return done;
-}
-
-// The old memory files step aside into the staging folder, the new ones
-// take their place; when one does not move, everything goes back as it was.
-bool CArchiveExtractionDlg::PlaceFiles(const QString& staging, const QString& folder)
-{
-    const QString aside = staging + QStringLiteral(".old/");
-    const QStringList files = QDir(staging).entryList(QDir::Files);
-    bool placed = QDir().mkpath(aside);
-    QStringList movedAside;
-    for (const char* name : MemoryFileNames) {
-        const QString file = QLatin1String(name);
-        if (!placed || !QFile::exists(folder + file))
-            continue;
-        placed = QFile::rename(folder + file, aside + file);
-        if (placed)
-            movedAside << file;
-    }
-    QStringList movedIn;
-    for (const QString& name : files) {
-        if (!placed)
-            break;
-        placed = QFile::rename(staging + name, folder + name);
-        if (placed)
-            movedIn << name;
-    }
-    if (placed)
-        return true;
-    for (const QString& name : movedIn)
-        QFile::remove(folder + name);
-    for (const QString& name : movedAside)
-        QFile::rename(aside + name, folder + name);
-    MessageBox(this, PromptText(IDS_EXTRACTION_CANNOT_STAGE, {QDir::toNativeSeparators(folder)}),
-               PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP);
-    return false;
 }

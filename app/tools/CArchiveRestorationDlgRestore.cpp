@@ -9,11 +9,12 @@
 #include "CGeneratorView.h"
 #include "CProgressDlg.h"
 #include "GeneratorViewHost.h"
-#include "MemoryFileIo.h"
 #include "MemoryFileReader.h"
+#include "MemoryFiles.h"
 #include "MessageTarget.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
+#include "SafeFile.h"
 #include "StringTable.h"
 #include "WaitCursor.h"
 #include "YmodemTraceFile.h"
@@ -35,7 +36,7 @@ bool CArchiveRestorationDlg::SumsStillHold(const QStringList& names)
         return true;
     for (const QString& name : names) {
         QByteArray bytes;
-        const bool holds = ReadWholeFile(m_dataFolder + name, bytes) == FileRead::Read
+        const bool holds = SafeFile::ReadWhole(m_dataFolder + name, kMemoryFileMaxBytes, bytes) == SafeFile::Read::Yes
                            && MemoryFileReader(bytes).Judge() == MemoryFileReader::Verdict::Sound;
         if (!holds) {
             MessageBox(this, PromptText(IDS_RESTORATION_CHANGED, {name}), PromptText(IDS_RESTORATION_ERROR),

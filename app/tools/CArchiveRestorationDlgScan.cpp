@@ -4,11 +4,11 @@
 
 #include "CArchiveRestorationDlg.h"
 
-#include "MemoryFileIo.h"
 #include "MemoryFileReader.h"
 #include "MemoryFiles.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
+#include "SafeFile.h"
 #include "StringTable.h"
 #include "SystemRecord.h"
 
@@ -81,7 +81,7 @@ void CArchiveRestorationDlg::ScanFolder(const QString& chosen)
     QStringList expected;
     QByteArray system;
     std::optional<double> revision;
-    if (ReadWholeFile(folder + QStringLiteral("system.sys"), system) == FileRead::Read)
+    if (SafeFile::ReadWhole(folder + QStringLiteral("system.sys"), kMemoryFileMaxBytes, system) == SafeFile::Read::Yes)
         if (const auto record = SystemRecord::FromBytes(system))
             revision = record->Revision();
     if (revision && *revision >= kScanR40From && *revision < kScanR40Below) {
@@ -140,7 +140,7 @@ void CArchiveRestorationDlg::ScanFolder(const QString& chosen)
 void CArchiveRestorationDlg::ScanFile(QTreeWidgetItem* row, const QString& path)
 {
     QByteArray bytes;
-    if (ReadWholeFile(path, bytes) != FileRead::Read) {
+    if (SafeFile::ReadWhole(path, kMemoryFileMaxBytes, bytes) != SafeFile::Read::Yes) {
         ScanChild(row, LoadString(IDS_RESTORATION_CANNOT_OPEN));
         row->setData(0, kScanRole, true);
         return;

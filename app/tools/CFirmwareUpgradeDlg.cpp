@@ -4,6 +4,7 @@
 #include "CGeneratorView.h"
 #include "CProgressDlg.h"
 #include "DialogUnits.h"
+#include "FirmwareImage.h"
 #include "GeneratorViewHost.h"
 #include "GeneratorViewRegistry.h"
 #include "GeneratorLink.h"
@@ -14,13 +15,13 @@
 #include "ProfileKeys.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
+#include "SafeFile.h"
 #include "StalledCardOffer.h"
 #include "StringTable.h"
 #include "ToolLibrary.h"
 #include "WaitCursor.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -44,7 +46,7 @@ constexpr int kColumnWidth = 150;
 constexpr int kImageSize = 16;
 constexpr int kIsaPorts = 8;
 // The row pictures and, at state + 1, the state pictures (bitmap 265).
-enum FirmwareImage : int {
+enum FirmwarePicture : int {
     kImageGenerator = 0,
     kImageCardGenerator = 1,
     kImageUnsuitable = 3,
@@ -361,13 +363,16 @@ void CFirmwareUpgradeDlg::OnBrowse()
         return;
     }
     WaitCursor wait;
-    const FirmwareFileCheck check = FirmwareFile::CheckPath(path);
+    QByteArray bytes;
+    QString why;
+    const FirmwareFileCheck check = FirmwareFile::Read(path, bytes, why);
     if (!check.accepted) {
-        const QStringList inserts = check.failureId == IDS_FIRMWARE_CANNOT_OPEN
-                                        ? QStringList{QDir::toNativeSeparators(path)}
-                                        : QStringList{};
-        MessageBox(this, PromptText(check.failureId, inserts), PromptText(IDS_FIRMWARE_ERROR),
-                   MB_OK | MB_ICONWARNING);
+        // Not read whole: the tool's text, then the reader's reason.
+        const PromptText text = why.isEmpty()
+                                    ? PromptText(check.failureId)
+                                    : PromptText(IDS_FILE_CAUSE_WHY,
+                                                 {FormatString(check.failureId, {QDir::toNativeSeparators(path)}), why});
+        MessageBox(this, text, PromptText(IDS_FIRMWARE_ERROR), MB_OK | MB_ICONWARNING);
         return;
     }
     // Only an accepted file becomes the choice and the folder to start from.
@@ -376,7 +381,7 @@ void CFirmwareUpgradeDlg::OnBrowse()
     m_fileChosen = true;
     m_check = check;
     m_path = info.absoluteFilePath();
-    m_size = info.size();
+    m_bytes = bytes;
     m_pathField->setText(QDir::toNativeSeparators(m_path));
     m_version->setText(check.version >= 0 ? VersionText(check.version) : LoadString(IDS_FIRMWARE_UNKNOWN));
     m_checksum->setText(check.checksumKnown ? check.checksum : LoadString(IDS_FIRMWARE_NO_CHECKSUM));
@@ -459,27 +464,38 @@ void CFirmwareUpgradeDlg::OnPciDirect(int command)
 
 // --- Flash -----------------------------------------------------------------------
 
-bool CFirmwareUpgradeDlg::PrepareCopy(const QString &folder)
+bool CFirmwareUpgradeDlg::CopyNeeded() const
 {
-    const QString copy = QDir(folder).filePath(QLatin1String(kFirmwareName));
-    if (!QFile::copy(m_path, copy)) {
-        MessageBox(this, PromptText(IDS_FIRMWARE_CANNOT_OPEN, {QDir::toNativeSeparators(m_path)}),
-                   PromptText(IDS_FIRMWARE_ERROR), MB_OK | MB_ICONWARNING);
-        return false;
+    for (const QTreeWidgetItem *row : m_list->selectedItems()) {
+        if (RowKind(row->data(0, kKindRole).toInt()) != RowKind::Generator)
+            continue;
+        auto *view = static_cast<CGeneratorView *>(row->data(0, kViewRole).value<void *>());
+        if (!GeneratorViewRegistry::IsListed(view) || !view->Connection())
+            continue;
+        const PortType type = view->Connection()->GetPortType();
+        if (type == PortType::Com || type == PortType::Gpib)
+            return true;
     }
-    // What is sent is this copy: it must be the file that was checked.
-    const FirmwareFileCheck check = FirmwareFile::CheckPath(copy);
-    if (!check.accepted) {
-        MessageBox(this, PromptText(check.failureId, {QDir::toNativeSeparators(m_path)}),
-                   PromptText(IDS_FIRMWARE_ERROR), MB_OK | MB_ICONWARNING);
-        return false;
+    return false;
+}
+
+bool CFirmwareUpgradeDlg::PrepareCopy(QTemporaryDir &folder, FirmwareImage &image)
+{
+    QString reason;
+    if (!folder.isValid()) {
+        reason = folder.errorString();
+    } else {
+        const QString copy = folder.filePath(QLatin1String(kFirmwareName));
+        int error = 0;
+        if (SafeFile::WriteWhole(copy, image.bytes, nullptr, &error))
+            image.copy = copy;
+        else
+            reason = SafeFile::SystemReason(error);
     }
-    if (QFileInfo(copy).size() != m_size || check != m_check) {
-        MessageBox(this, PromptText(IDS_FIRMWARE_CHANGED, {QDir::toNativeSeparators(m_path)}),
-                   PromptText(IDS_FIRMWARE_ERROR), MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    return true;
+    if (image.copy.isEmpty())
+        MessageBox(this, PromptText(IDS_FIRMWARE_TEMP_FAILED, {reason}), PromptText(IDS_FIRMWARE_ERROR),
+                   MB_OK | MB_ICONWARNING);
+    return !image.copy.isEmpty();
 }
 
 void CFirmwareUpgradeDlg::OnFlash()
@@ -493,9 +509,14 @@ void CFirmwareUpgradeDlg::OnFlash()
     const bool known = m_check.version >= 0;
     const int answer = MessageBox(this, PromptText(known ? IDS_FIRMWARE_CONFIRM : IDS_FIRMWARE_UNIDENTIFIED),
                                   PromptText(IDS_FIRMWARE_WARNING), MB_YESNO | MB_ICONEXCLAMATION);
-    QTemporaryDir folder;
+    // What goes is the bytes that were checked; a transfer that takes a
+    // path gets a private copy of them.
+    FirmwareImage image{m_path, m_bytes, QString()};
+    std::optional<QTemporaryDir> folder;
+    if (answer == IDYES && CopyNeeded())
+        folder.emplace();
     int flashed = 0;
-    if (answer == IDYES && folder.isValid() && PrepareCopy(folder.path())) {
+    if (answer == IDYES && (!folder || PrepareCopy(*folder, image))) {
         QTreeWidgetItem *row = nullptr;
         for (int i = 0; i < m_list->topLevelItemCount() && !row; ++i)
             row = RowSelected(m_list->topLevelItem(i)) ? m_list->topLevelItem(i) : nullptr;
@@ -504,7 +525,7 @@ void CFirmwareUpgradeDlg::OnFlash()
             QTreeWidgetItem *next = nullptr;
             for (int i = m_list->indexOfTopLevelItem(row) + 1; i < m_list->topLevelItemCount() && !next; ++i)
                 next = RowSelected(m_list->topLevelItem(i)) ? m_list->topLevelItem(i) : nullptr;
-            if (!FlashRow(row, folder.path(), progress, flashed))
+            if (!FlashRow(row, image, progress, flashed))
                 break;
             row = next;
         }
@@ -517,7 +538,8 @@ void CFirmwareUpgradeDlg::OnFlash()
     UpdateFlashButton();
 }
 
-bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const QString &folder, CProgressDlg &progress, int &flashed)
+bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const FirmwareImage &image, CProgressDlg &progress,
+                                   int &flashed)
 {
     const auto kind = RowKind(row->data(0, kKindRole).toInt());
     const double fileVersion = m_check.version;
@@ -528,7 +550,7 @@ bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const QString &folder, 
         // The temporary connection closes the port when it goes.
         CGenerator generator(nullptr, PortId(row->data(0, kPortRole).toUInt()));
         delete row;
-        if (!generator.DownloadFirmware(folder, fileVersion, &progress, true)) {
+        if (!generator.DownloadFirmware(image, &progress, true)) {
             canceled();
             return false;
         }
@@ -556,7 +578,7 @@ bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const QString &folder, 
     QObject *main = m_host ? m_host->MessageWindow() : nullptr;
     if (main)
         SendMessage(main, WM_GENERATOR_BUSY, 1, ToLParam(view));
-    const bool ok = generator->DownloadFirmware(folder, fileVersion, &progress, false);
+    const bool ok = generator->DownloadFirmware(image, &progress, false);
     const bool dead = !ok && generator->FirmwareLeftDead();
     if (main) {
         SendMessage(main, WM_GENERATOR_BUSY, 0, ToLParam(view));

@@ -11,10 +11,13 @@
 #include "FirmwareRowState.h"
 #include "PortAddress.h"
 
+#include <QByteArray>
 #include <QString>
 
 class CGeneratorView;
 class GeneratorViewHost;
+class QTemporaryDir;
+struct FirmwareImage;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -60,11 +63,13 @@ private:
     void EvaluateRow(QTreeWidgetItem *row);
     void UpdateFlashButton();
     void AddDirectRow(const PortAddress &card);
-    // The accepted file copied into folder as "firmware.bin" and checked
-    // again; false after the box that says why.
-    bool PrepareCopy(const QString &folder);
+    // Whether a selected row's transfer takes a path (serial, GPIB).
+    bool CopyNeeded() const;
+    // The checked bytes written into folder as "firmware.bin", the image's
+    // copy; false after the box that says why.
+    bool PrepareCopy(QTemporaryDir &folder, FirmwareImage &image);
     // One row's download; false ends the run. flashed counts the successes.
-    bool FlashRow(QTreeWidgetItem *row, const QString &folder, class CProgressDlg &progress, int &flashed);
+    bool FlashRow(QTreeWidgetItem *row, const FirmwareImage &image, class CProgressDlg &progress, int &flashed);
 
     GeneratorViewHost *m_host;
     QLineEdit *m_pathField = nullptr;
@@ -78,7 +83,7 @@ private:
     bool m_fileChosen = false;
     FirmwareFileCheck m_check;
     QString m_path;
-    qint64 m_size = 0;
+    QByteArray m_bytes; // the chosen file's, read once and checked
     bool m_operating = false;
     bool m_sized = false;
 };

@@ -157,8 +157,13 @@ void CImageDownloadDlg::AddGenerator(CGeneratorView *view)
         return;
     QString model, firmware, serial;
     view->GetIdentity(model, firmware, serial);
+    // Filling the list chooses nothing: the first item of an empty list
+    // would become the current one and be queried without the user's choice.
+    const QSignalBlocker quiet(m_generators);
+    const int chosen = m_generators->currentIndex();
     m_generators->addItem(FormatString(IDS_GENERATOR_ON_PORT, {model, view->GetGenerator()->GetPortName()}),
                           QVariant::fromValue(static_cast<void *>(view)));
+    m_generators->setCurrentIndex(chosen);
 }
 
 void CImageDownloadDlg::RemoveGenerator(CGeneratorView *view)

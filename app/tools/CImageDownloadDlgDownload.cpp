@@ -14,11 +14,11 @@
 #include "GeneratorViewHost.h"
 #include "MessageTarget.h"
 #include "Prompts.h"
+#include "RegularFile.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 
 #include <climits>
@@ -41,10 +41,6 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<FILE, FileCloser>;
 
-UniqueFile OpenFile(const QString &path, const char *mode)
-{
-    return UniqueFile(std::fopen(QFile::encodeName(path).constData(), mode));
-}
 
 } // namespace
 
@@ -183,21 +179,23 @@ void CImageDownloadDlg::Download(CGeneratorView *view, CGenerator &gen)
 CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen, int board, CardStream *card)
 {
     const QString boardPath = AppDataFile(QLatin1String(m_multiBoard ? kBoardFiles[board] : kSingleBoardFile));
-    const auto cannotOpen = [&] {
-        MessageBox(this, PromptText(IDS_CANNOT_OPEN, {boardPath}), PromptText(IDS_ERROR), MB_OK | MB_ICONWARNING);
-    };
-    UniqueFile out = OpenFile(boardPath, "wb");
-    if (!out) {
-        cannotOpen();
+    // Written, then read back from its start through the same stream: a
+    // file put in its place meanwhile is never opened.
+    QString notAFile;
+    UniqueFile file(RegularFile::OpenForWriting(boardPath, "w+", notAFile));
+    if (!file) {
+        MessageBox(this, PromptText(IDS_CANNOT_OPEN, {notAFile.isEmpty() ? boardPath : notAFile}), PromptText(IDS_ERROR),
+                   MB_OK | MB_ICONWARNING);
         return BoardResult::Skipped;
     }
     CProgressDlg progress(this, true);
     progress.SetStatus(IDC_STATUS1, LoadString(IDS_IMGDL_GENERATING));
     progress.SetStatus(IDC_STATUS2, LoadString(IDS_IMGDL_PLEASE_WAIT));
     const Placement at = ReadPlacement();
-    const int rowWords = m_reader.WritePlaneFile(out.get(), &progress, m_multiBoard, board);
-    const bool written = std::fflush(out.get()) == 0;
-    out.reset();
+    const int rowWords = m_reader.WritePlaneFile(file.get(), &progress, m_multiBoard, board);
+    // Back at the start before the first command: a generator told to
+    // expect data waits for all of it.
+    const bool written = std::fflush(file.get()) == 0 && std::fseek(file.get(), 0, SEEK_SET) == 0;
     if (rowWords == 0 || !written) {
         progress.DestroyWindow();
         MessageBox(this, rowWords == 0 ? m_reader.GetFailureText() : PromptText(IDS_CANNOT_OPEN, {boardPath}),
@@ -208,14 +206,6 @@ CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen
                                       : int64_t(rowWords) * 4 * m_reader.height;
     progress.SetStatus(IDC_STATUS1, FormatString(m_multiBoard ? kDownloadingBoard[board] : unsigned(IDS_IMGDL_DOWNLOADING_FILE),
                                                  {m_fileName, QString::number(size)}));
-    // Reopened before the first command: a generator told to expect data
-    // waits for all of it.
-    UniqueFile in = OpenFile(boardPath, "rb");
-    if (!in) {
-        progress.DestroyWindow();
-        cannotOpen();
-        return BoardResult::Skipped;
-    }
     if (m_multiBoard) {
         const uint64_t pitch = BoardPitch(at.screenWidth);
         gen.CmdBdma(int(uint64_t(at.x) + pitch * uint64_t(at.y)), m_reader.width, int(m_reader.height), board);
@@ -228,7 +218,7 @@ CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen
                     int(m_reader.height), board);
     }
     gen.CmdSerm(0);
-    const bool sent = card ? card->Send(in.get(), &progress) : gen.SendFile(in.get(), &progress);
+    const bool sent = card ? card->Send(file.get(), &progress) : gen.SendFile(file.get(), &progress);
     if (!sent) {
         const bool cancelled = !card && progress.IsCancelled();
         progress.DestroyWindow();

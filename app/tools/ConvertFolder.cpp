@@ -1,6 +1,6 @@
 #include "ConvertFolder.h"
 
-#include "MemoryFileIo.h"
+#include "FolderSwap.h"
 #include "MemoryFiles.h"
 #include "Numbers.h"
 #include "SafeFile.h"
@@ -8,11 +8,7 @@
 #include "SystemRecord.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -31,7 +27,7 @@ private:
     bool ReadSourceRevision(int &sourceRevision);
     bool CheckTarget(int sourceRevision, double target, int &mapped);
     bool CopyIn(const QString &staging, const QString &name, MemoryPresence &presence);
-    bool MoveResults(const QString &staging);
+    bool MoveResults(FolderSwap &swap);
     QString Shown(const QString &path) const { return QDir::toNativeSeparators(path); }
     void Log(int id, const QStringList &inserts = {})
     {
@@ -61,22 +57,23 @@ bool FolderConversion::Run(const QStringList &checkedNames, double target, const
     int mapped = 0;
     if (!DistinctFolders() || !ReadSourceRevision(source) || !CheckTarget(source, target, mapped))
         return false;
-    QTemporaryDir staging(m_destination + QStringLiteral(".convert-XXXXXX"));
-    if (!staging.isValid()) {
-        Log(IDS_CONVERT_UNABLE_TO_CREATE, {Shown(m_destination + QStringLiteral(".convert"))});
+    FolderSwap swap(m_destination);
+    QString why;
+    if (!swap.Open(&why)) {
+        Log(IDS_CONVERT_NOT_PLACED, {why});
         return false;
     }
+    const QString staging = swap.Staging();
     MemoryPresence presence;
-    if (!CopyIn(staging.path(), QStringLiteral("system.sys"), presence))
+    if (!CopyIn(staging, QStringLiteral("system.sys"), presence))
         return false;
     for (const QString &name : checkedNames)
-        if (name.compare(QStringLiteral("system.sys"), Qt::CaseInsensitive) != 0
-            && !CopyIn(staging.path(), name, presence))
+        if (name.compare(QStringLiteral("system.sys"), Qt::CaseInsensitive) != 0 && !CopyIn(staging, name, presence))
             return false;
-    MemoryFileConverter converter({staging.path(), m_destination, source, presence, coreFormats, m_log});
+    MemoryFileConverter converter({staging, m_destination, source, presence, coreFormats, m_log});
     const bool converted
         = mapped >= 7000 ? converter.ConvertData(3000) && converter.ConvertToVersion7() : converter.ConvertData(mapped);
-    return converted && MoveResults(staging.path());
+    return converted && MoveResults(swap);
 }
 
 // Spelled differently ("a/" and "a", a link, another case), one folder
@@ -106,9 +103,9 @@ bool FolderConversion::ReadSourceRevision(int &sourceRevision)
 {
     const QString path = m_data + QStringLiteral("system.sys");
     QByteArray bytes;
-    const FileRead read = ReadWholeFile(path, bytes);
-    if (read != FileRead::Read) {
-        Log(read == FileRead::CannotOpen ? IDS_CONVERT_UNABLE_TO_OPEN : IDS_CORRUPTED_FILE, {Shown(path)});
+    const SafeFile::Read read = SafeFile::ReadWhole(path, kMemoryFileMaxBytes, bytes);
+    if (read != SafeFile::Read::Yes) {
+        Log(read == SafeFile::Read::NotOpened ? IDS_CONVERT_UNABLE_TO_OPEN : IDS_CORRUPTED_FILE, {Shown(path)});
         return false;
     }
     const std::optional<SystemRecord> record = SystemRecord::FromBytes(bytes);
@@ -148,8 +145,8 @@ bool FolderConversion::CopyIn(const QString &staging, const QString &name, Memor
     const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
                         && name != QLatin1String(".") && name != QLatin1String("..");
     QByteArray bytes;
-    if (!plainName || ReadWholeFile(from, bytes) != FileRead::Read
-        || !SafeFile::WriteWhole(staging + QLatin1Char('/') + as, bytes)) {
+    if (!plainName || SafeFile::ReadWhole(from, kMemoryFileMaxBytes, bytes) != SafeFile::Read::Yes
+        || !SafeFile::WriteWhole(staging + as, bytes)) {
         Log(IDS_CONVERT_UNABLE_TO_COPY, {Shown(from), Shown(m_destination + as)});
         return false;
     }
@@ -157,31 +154,20 @@ bool FolderConversion::CopyIn(const QString &staging, const QString &name, Memor
     return true;
 }
 
-// Each result renamed over its old file, then the destination's other
-// memory files deleted: what is left is the converted folder.
-bool FolderConversion::MoveResults(const QString &staging)
+// The results in place of the destination's memory files, and its other
+// memory files gone: what is left is the converted folder, or, on a
+// failure, the folder as it was.
+bool FolderConversion::MoveResults(FolderSwap &swap)
 {
-    const QStringList results = QDir(staging).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : results) {
-        const QString from = staging + QLatin1Char('/') + name;
-        const QString to = m_destination + name;
-        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-            Log(IDS_CONVERT_UNABLE_TO_COPY, {Shown(from), Shown(to)});
-            return false;
-        }
-    }
     QStringList stale;
     for (const char *name : MemoryFileNames)
         stale.append(QLatin1String(name));
     stale << QLatin1String(kOldFormatFileName) << QLatin1String(kOldImageFileName);
-    for (const QString &name : stale) {
-        const QString path = m_destination + name;
-        if (!results.contains(name) && QFileInfo::exists(path) && !QFile::remove(path)) {
-            Log(IDS_CONVERT_UNABLE_TO_WRITE, {Shown(path)});
-            return false;
-        }
-    }
-    return true;
+    QString why;
+    if (swap.Commit(stale, &why))
+        return true;
+    Log(IDS_CONVERT_NOT_PLACED, {why});
+    return false;
 }
 
 } // namespace

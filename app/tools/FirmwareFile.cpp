@@ -2,8 +2,7 @@
 
 #include "ProcessorNumbers.h"
 #include "ResourceIds.h"
-
-#include <QFile>
+#include "SafeFile.h"
 
 #include <cmath>
 #include <cstring>
@@ -124,15 +123,11 @@ FirmwareFileCheck Check(const QByteArray& bytes)
     return CheckHeaderImage(bytes);
 }
 
-FirmwareFileCheck CheckPath(const QString& path)
+FirmwareFileCheck Read(const QString& path, QByteArray& bytes, QString& why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    why.clear();
+    if (SafeFile::ReadWhole(path, kMostBytes, bytes, &why) != SafeFile::Read::Yes)
         return Refused(IDS_FIRMWARE_CANNOT_OPEN);
-    const qint64 size = file.size();
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != size || file.error() != QFileDevice::NoError)
-        return Refused(IDS_FIRMWARE_NO_SIZE);
     return Check(bytes);
 }
 

@@ -23,13 +23,18 @@ namespace FirmwareFile {
 inline constexpr qint64 kIsaImageBytes = 0x80000;
 inline constexpr qint64 kNoVersionBytes = 0x40000;
 inline constexpr qint64 kHeaderBytes = 256;
+// The largest flash a generator has (the PCI card's, whose sectors end at
+// 2 MiB): no firmware file of any layout is larger.
+inline constexpr qint64 kMostBytes = 0x200000;
 
 FirmwareFileCheck Check(const QByteArray& bytes);
 
-// Reads and checks the file at path; a file that cannot be opened is
-// refused with the open failure's text, one that cannot be read whole with
-// the size's.
-FirmwareFileCheck CheckPath(const QString& path);
+// Reads the file at path once, through the bounded reader, into bytes and
+// checks them: what is flashed later is these bytes, never the file again.
+// A file that cannot be read whole (no regular file, larger than
+// kMostBytes, a failed read) is refused with IDS_FIRMWARE_CANNOT_OPEN and
+// the reader's reason in why.
+FirmwareFileCheck Read(const QString& path, QByteArray& bytes, QString& why);
 
 // The thousandths digit of a version, rounded to the nearest thousandth
 // first (7.002 is stored a little below itself).

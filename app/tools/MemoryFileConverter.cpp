@@ -1,7 +1,6 @@
 #include "MemoryFileConverter.h"
 
 #include "AppFolders.h"
-#include "MemoryFileIo.h"
 #include "MemoryFiles.h"
 #include "Numbers.h"
 #include "SafeFile.h"
@@ -169,10 +168,12 @@ bool MemoryFileConverter::ReadFile(const QString &name, QByteArray &bytes)
 
 bool MemoryFileConverter::ReadFileAt(const QString &path, const QString &shown, QByteArray &bytes)
 {
-    switch (ReadWholeFile(path, bytes)) {
-    case FileRead::Read: return true;
-    case FileRead::CannotOpen: Log(IDS_CONVERT_UNABLE_TO_OPEN, {shown}); return false;
-    case FileRead::CannotRead: Log(IDS_CORRUPTED_FILE, {shown}); return false;
+    // A file larger than a generator's memory is no memory file: corrupt.
+    switch (SafeFile::ReadWhole(path, kMemoryFileMaxBytes, bytes)) {
+    case SafeFile::Read::Yes: return true;
+    case SafeFile::Read::NotOpened: Log(IDS_CONVERT_UNABLE_TO_OPEN, {shown}); return false;
+    case SafeFile::Read::TooLarge:
+    case SafeFile::Read::NotRead: Log(IDS_CORRUPTED_FILE, {shown}); return false;
     }
     return false;
 }
@@ -216,23 +217,14 @@ bool MemoryFileConverter::Corrupted(const QString &name)
 
 bool MemoryFileConverter::Rewrite(const QString &name, const Convert &convert)
 {
-    const QString temporary = QFileInfo(name).completeBaseName() + QStringLiteral(".tmp");
     if (!Exists(name)) {
         Log(IDS_CONVERT_UNABLE_TO_OPEN, {ShownPath(name)});
         return false;
     }
-    if (!RemoveFile(temporary) || !RenameFile(name, temporary))
-        return false;
+    // Replaced whole or not at all: a step that fails leaves the file as it was.
     QByteArray in;
     QByteArray out;
-    const bool done = ReadFileAt(Path(temporary), ShownPath(name), in)
-                   && (convert(in, out) || Corrupted(name)) && WriteFile(name, out);
-    if (!done) {
-        QFile::remove(Path(name));
-        RenameFile(temporary, name);
-        return false;
-    }
-    return RemoveFile(temporary);
+    return ReadFile(name, in) && (convert(in, out) || Corrupted(name)) && WriteFile(name, out);
 }
 
 // --- The log ------------------------------------------------------------------------

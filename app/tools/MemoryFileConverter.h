@@ -3,9 +3,8 @@
 // firmware revision that wrote them into the form of a later one, up to
 // 3.000 (ConvertData) and from there into the revision-7 files
 // (ConvertToVersion7). Each step logs what it does; the first failing step
-// ends the run with its line in the log. A file a step rewrites goes
-// through a ".tmp" file of its stem and keeps its content when the step
-// fails.
+// ends the run with its line in the log. A file a step rewrites is
+// replaced whole (SafeFile) and keeps its content when the step fails.
 
 #include "ConversionTables.h"
 
@@ -78,8 +77,10 @@ private:
     bool FormatMemory2449();
     bool FormatMemoryNewFormats(int revision);
     bool FormatKnob(int revision);
-    bool RenameKnobList(const QString &name, std::span<const NameChange> renames, std::span<const char *const> added,
-                        int addedHeadingId);
+    // logRenames: a line for each renamed entry (the format knob's; the
+    // image knob's heading names its one change).
+    bool RenameKnobList(const QString &name, std::span<const NameChange> renames, bool logRenames,
+                        std::span<const char *const> added, int addedHeadingId);
     bool AppendToKnobList(const QString &name, std::span<const char *const> added, int addedHeadingId);
     bool ImageKnob(int revision);
     bool ImageKnobDirectory(int revision);
@@ -103,7 +104,7 @@ private:
     bool RenameFile(const QString &from, const QString &to);
     bool Exists(const QString &name) const;
     bool RemoveFile(const QString &name);
-    // name through its ".tmp" file: convert's false is a corrupted file.
+    // name read, converted and replaced whole: convert's false is a corrupted file.
     bool Rewrite(const QString &name, const Convert &convert);
     bool Corrupted(const QString &name);
 

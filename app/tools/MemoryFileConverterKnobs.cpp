@@ -1,7 +1,7 @@
 // The knob-list steps: format.knb and image.knb renamed, cut and extended,
 // the directories of dir.mem extended, and the knob lists moved into
-// directories at 2.898. Every one goes through the file's ".tmp", so a
-// shorter list leaves no stale tail behind.
+// directories at 2.898. Every one replaces its file whole, so a shorter
+// list leaves no stale tail behind.
 #include "MemoryFileConverter.h"
 
 #include "MemoryRecords.h"
@@ -74,7 +74,7 @@ bool MemoryFileConverter::FormatKnob(int revision)
     switch (revision) {
     case 2179:
         Log(IDS_CONVERT_NAME_PADDING);
-        return RenameKnobList(name, FormatRenames(), NewFormats(2179), IDS_CONVERT_NEW_FORMATS);
+        return RenameKnobList(name, FormatRenames(), true, NewFormats(2179), IDS_CONVERT_NEW_FORMATS);
     case 2299:
     case 2349:
         Log(IDS_CONVERT_TRUNCATE);
@@ -101,7 +101,7 @@ bool MemoryFileConverter::ImageKnob(int revision)
     const QString name = QStringLiteral("image.knb");
     if (revision == 2179) {
         Log(IDS_CONVERT_IMAGE_NAME_CHANGE);
-        return RenameKnobList(name, ImageRenames(), NewImages(2179), IDS_CONVERT_NEW_IMAGES);
+        return RenameKnobList(name, ImageRenames(), false, NewImages(2179), IDS_CONVERT_NEW_IMAGES);
     }
     if (revision == 2642)
         return AppendToKnobList(name, NewImages(2642), IDS_CONVERT_NEW_IMAGES);
@@ -111,7 +111,7 @@ bool MemoryFileConverter::ImageKnob(int revision)
 // The first entry stays as it stands; from the second on, up to the first
 // empty entry, names are renamed and NUL-padded, and the added names take
 // the empty entry's place (ahead of it they would never be read).
-bool MemoryFileConverter::RenameKnobList(const QString &name, std::span<const NameChange> renames,
+bool MemoryFileConverter::RenameKnobList(const QString &name, std::span<const NameChange> renames, bool logRenames,
                                          std::span<const char *const> added, int addedHeadingId)
 {
     return Rewrite(name, [&](const QByteArray &in, QByteArray &out) {
@@ -120,7 +120,8 @@ bool MemoryFileConverter::RenameKnobList(const QString &name, std::span<const Na
             const QByteArray trimmed = TrimmedName(entry);
             for (const NameChange &change : renames) {
                 if (trimmed == change.from) {
-                    Log(IDS_CONVERT_RENAMED, {QString::fromLatin1(change.from), QString::fromLatin1(change.to)});
+                    if (logRenames)
+                        Log(IDS_CONVERT_RENAMED, {QString::fromLatin1(change.from), QString::fromLatin1(change.to)});
                     entry = PaddedName(change.to);
                     break;
                 }

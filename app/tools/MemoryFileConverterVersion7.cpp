@@ -1,5 +1,5 @@
 // 3.000 data into the revision-7 files: formats, sequences, images, name
-// lists and path memory each through its ".tmp" into a file of objects
+// lists and path memory each replaced whole by a file of objects
 // with their sums (MemoryFileWriter).
 #include "MemoryFileConverter.h"
 

@@ -7,6 +7,11 @@
 #include <array>
 #include <cstdint>
 
+// A generator's memory, and so any file of it, stays under this: the most
+// a reader of a memory file takes (SafeFile::ReadWhole); a larger file is
+// not corrupt data but no memory file.
+inline constexpr qint64 kMemoryFileMaxBytes = 16 * 1024 * 1024;
+
 // Every memory file, in this order; the extraction and the conversion
 // delete each of them in a destination folder first.
 inline constexpr std::array<const char *, 21> MemoryFileNames{

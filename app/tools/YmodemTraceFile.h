@@ -5,8 +5,7 @@
 
 #include "AppFolders.h"
 #include "CGenerator.h"
-
-#include <QFile>
+#include "RegularFile.h"
 
 #include <cstdio>
 
@@ -15,7 +14,8 @@ class YmodemTraceFile
 public:
     explicit YmodemTraceFile(const QString& name)
     {
-        g_pYmodemTrace = std::fopen(QFile::encodeName(AppDataFile(name)).constData(), "w");
+        QString notAFile; // no trace is all a FIFO there costs
+        g_pYmodemTrace = RegularFile::OpenForWriting(AppDataFile(name), "w", notAFile);
     }
     ~YmodemTraceFile()
     {

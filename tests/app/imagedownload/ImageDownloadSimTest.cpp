@@ -46,6 +46,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
+
 // While not 0, every allocation of exactly this many bytes fails, as on a
 // system short of memory; all others go on as ever.
 static std::atomic<std::size_t> g_failAllocationsOf{0};
@@ -152,6 +154,8 @@ protected:
         AnswerPortDialog(prompter, PortAddress::Pci(1));
         ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
         ASSERT_EQ(window->GetGeneratorListView()->GetRowCount(), 5);
+        for (size_t i = 0; i < sim.size(); ++i)
+            marksBeforeTool.push_back(sim.generator(i).trace().size());
         ASSERT_TRUE(window->Router().Execute(ID_IMAGE_DOWNLOAD));
         tool = dynamic_cast<CImageDownloadDlg *>(window->Tool(ToolSlot::ImageDownload));
         ASSERT_NE(tool, nullptr);
@@ -229,10 +233,68 @@ protected:
 
     gensim::test::DriverSocketPath socket;
     gensim::Simulator sim;
+    // The queries a choice of a generator sends it, from its trace mark on.
+    std::vector<std::string> ChoiceQueriesSince(Port port, size_t mark)
+    {
+        const std::vector<std::string> all = Gen(port).trace().lines();
+        std::vector<std::string> queries;
+        for (size_t i = std::min(mark, all.size()); i < all.size(); ++i)
+            if (all[i] == "HRES?" || all[i] == "VRES?" || all[i] == "PELD? GE" || all[i] == "VBPR?")
+                queries.push_back(all[i]);
+        return queries;
+    }
+
     gensim::StreamCard *stream = nullptr;
     std::unique_ptr<CMainWindow> window;
     CImageDownloadDlg *tool = nullptr;
+    std::vector<size_t> marksBeforeTool; // each generator's trace as the tool opened
 };
+
+// The tool opens with no generator chosen and asks none a thing; a generator
+// that connects into the empty list is not chosen either. Only the user's
+// choice picks one and reads its screen.
+TEST_F(ImageDownloadSimTest, NothingIsChosenOrAskedUntilTheUserChooses)
+{
+    const auto expectNothingChosen = [this] {
+        EXPECT_EQ(Combo().currentIndex(), -1);
+        for (int id : {IDC_IMGDL_SCREEN_WIDTH, IDC_IMGDL_SCREEN_HEIGHT, IDC_IMGDL_SCREEN_DEPTH})
+            EXPECT_EQ(Text(id), QStringLiteral(" ")) << id;
+        EXPECT_EQ(tool->StatusText(), LoadString(IDS_IMGDL_NO_IMAGE));
+        EXPECT_FALSE(Button(IDC_IMGDL_DOWNLOAD).isEnabled());
+    };
+    tool->show();
+    expectNothingChosen();
+    for (Port port : {kCom1, kCom2, kCom3, kCom4, kPci1})
+        EXPECT_EQ(ChoiceQueriesSince(port, marksBeforeTool[size_t(port)]), std::vector<std::string>{}) << port;
+    SaveScreenshot(*tool, QStringLiteral("image_download_nothing_chosen"));
+
+    // Every generator disconnected, then COM1 connected again.
+    CGeneratorListView &generators = *window->GetGeneratorListView();
+    while (generators.GetRowCount() > 0) {
+        generators.SelectRow(0, true);
+        window->UpdateControls();
+        prompter.ExpectMessage(PromptMatch::Id(IDS_DISCONNECT_QUESTION), IDOK);
+        ASSERT_TRUE(window->Router().Execute(ID_DISCONNECT));
+    }
+    ASSERT_EQ(Combo().count(), 0);
+    // The connect reads the format of its own; the depth is the tool's question alone.
+    const auto depthQueries = [this](size_t mark) {
+        const std::vector<std::string> queries = ChoiceQueriesSince(kCom1, mark);
+        return std::count(queries.begin(), queries.end(), "PELD? GE");
+    };
+    const size_t mark = Gen(kCom1).trace().size();
+    AnswerPortDialogCom(prompter, 1);
+    ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
+    ASSERT_EQ(Combo().count(), 1);
+    expectNothingChosen();
+    EXPECT_EQ(depthQueries(mark), 0);
+
+    const size_t beforeChoice = Gen(kCom1).trace().size();
+    Select(kCom1); // the user's choice
+    EXPECT_EQ(ChoiceQueriesSince(kCom1, beforeChoice), (std::vector<std::string>{"HRES?", "VRES?", "PELD? GE"}));
+    EXPECT_EQ(depthQueries(mark), 1);
+    EXPECT_NE(Text(IDC_IMGDL_SCREEN_WIDTH), QStringLiteral(" "));
+}
 
 TEST_F(ImageDownloadSimTest, SelectionAndValidation)
 {
@@ -497,6 +559,19 @@ TEST_F(ImageDownloadSimTest, FailuresSendNothingOrStopAtTheTransfer)
     Button(IDC_IMGDL_DOWNLOAD).click();
     EXPECT_EQ(LinesSince(kCom1, mark), std::vector<std::string>{});
     ASSERT_TRUE(QDir(tempDir.path()).rmdir(QStringLiteral("ClrImg.mem")));
+
+    // A FIFO there: refused at once with what it is, nothing sent, and it stays.
+    const QString board = TempPath("ClrImg.mem");
+    ASSERT_EQ(mkfifo(QFile::encodeName(board).constData(), 0600), 0);
+    mark = Gen(kCom1).trace().size();
+    prompter.ExpectMessage(
+        PromptMatch::Text("Unable to open the file:\n\n\"" + board + "\" is a pipe (FIFO), not a file."), IDOK);
+    Button(IDC_IMGDL_DOWNLOAD).click();
+    EXPECT_EQ(LinesSince(kCom1, mark), std::vector<std::string>{});
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(board).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_TRUE(QFile::remove(board));
 
     // Off the screen: a box, nothing sent.
     Place(Text(IDC_IMGDL_SCREEN_WIDTH).toInt() - 10, 0);

@@ -219,8 +219,9 @@ TEST_F(ImageEditorTest, StoringTakesTheEditorsStateFirstAndRenamingRetitles)
     expected.newClass("CImage").counted("Image").i32(320).i32(200).u16(1);
     LineFields(expected.newClass("CLine"), 0, 1, 2, 3, 4, 7);
     EXPECT_EQ(stored, expected.data);
+    const int retitles = last->retitles;
     image.SetName("Other");
-    EXPECT_EQ(last->retitles, 1);
+    EXPECT_EQ(last->retitles, retitles + 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "CGenerator.h"
 
 #include "CProgressDlg.h"
+#include "FirmwareImage.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
 
@@ -27,6 +28,15 @@ namespace {
 
 namespace fw = gensim::firmware;
 constexpr int kRebootMs = 150;
+
+// The image as the tool hands it over: the bytes it checked, the file the
+// user chose, and the private copy in folder that the serial path sends.
+FirmwareImage HandedImage(const QString& folder, const fw::Image& image)
+{
+    return {QDir(folder).filePath("Firmware.bin"),
+            QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())),
+            QDir(folder).filePath("firmware.bin")};
+}
 
 class FirmwareSerialSimTest : public PlatformTest {
 protected:
@@ -57,7 +67,7 @@ protected:
         file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
         file.close();
         CProgressDlg progress(nullptr, true);
-        const bool ok = gen->DownloadFirmware(tempDir.path(), 7.055, &progress, false);
+        const bool ok = gen->DownloadFirmware(HandedImage(tempDir.path(), image), &progress, false);
         progress.DestroyWindow();
         return ok;
     }
@@ -89,6 +99,22 @@ TEST_F(FirmwareSerialSimTest, ARefusedImageFlashesNothing)
     EXPECT_NEAR(gen->QueryVerf(), 7.011, 1e-9);
     EXPECT_EQ(g->errorCount(), 1);
     EXPECT_EQ(g->flashCount(), 1);
+}
+
+// The private copy is the program's own: a failure with it names the file
+// the user chose.
+TEST_F(FirmwareSerialSimTest, AFailureWithTheCopyNamesTheUsersFile)
+{
+    FirmwareImage image = HandedImage(tempDir.path(), fw::makeHeaderImage(7.055, 20000));
+    image.copy = TempPath("gone/firmware.bin");
+    prompter.ExpectMessage(PromptMatch::Text("Unable to open the file \"" + image.file + "\".")
+                               .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                           IDOK, MB_OK | MB_ICONERROR);
+    CProgressDlg progress(nullptr, true);
+    EXPECT_FALSE(gen->DownloadFirmware(image, &progress, false));
+    progress.DestroyWindow();
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(g->flashCount(), 0);
 }
 
 TEST_F(FirmwareSerialSimTest, ACancelledBatchKeepsTheFirmwareAndTheLink)
@@ -125,7 +151,7 @@ protected:
         file.close();
         CGenerator generator(nullptr, cards.pci);
         CProgressDlg progress(nullptr, true);
-        const bool ok = generator.DownloadFirmware(tempDir.path(), 7.055, &progress, false);
+        const bool ok = generator.DownloadFirmware(HandedImage(tempDir.path(), image), &progress, false);
         progress.DestroyWindow();
         cards.pci = 0; // the connection closed the card
         return ok;
@@ -166,7 +192,7 @@ TEST_F(FirmwarePciSimTest, ADirectPciPortIsRefusedWithTheCardUntouched)
     {
         CGenerator generator(nullptr, cards.pci);
         CProgressDlg progress(nullptr, true);
-        EXPECT_FALSE(generator.DownloadFirmware(tempDir.path(), 7.055, &progress, true));
+        EXPECT_FALSE(generator.DownloadFirmware(HandedImage(tempDir.path(), image), &progress, true));
         progress.DestroyWindow();
         cards.pci = 0;
     }
@@ -242,7 +268,7 @@ protected:
         EXPECT_NE(port, 0u) << XR_PortGetError();
         CGenerator generator(nullptr, port); // closes the card when it goes
         CProgressDlg progress(nullptr, true);
-        const bool ok = generator.DownloadFirmware(tempDir.path(), 3.06, &progress, true);
+        const bool ok = generator.DownloadFirmware(HandedImage(tempDir.path(), image), &progress, true);
         progress.DestroyWindow();
         dead = generator.FirmwareLeftDead();
         return ok;

@@ -8,6 +8,7 @@
 
 #include "CProgressDlg.h"
 #include "FakePort.h"
+#include "FirmwareImage.h"
 #include "IsaFlashParts.h"
 #include "ResourceIds.h"
 #include "StatusRecorder.h"
@@ -18,12 +19,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -153,18 +156,27 @@ std::vector<uint8_t> Pattern(size_t size, unsigned seed = 3)
 
 class FirmwareDownloadTest : public PlatformTest {
 protected:
+    // The image as the tool hands it over: the checked bytes and their
+    // private copy. The user's file is a FIFO by now: nothing may open it.
     void Write(const std::vector<uint8_t> &bytes)
     {
-        QFile file(QDir(tempDir.path()).filePath("firmware.bin"));
+        firmware.file = TempPath("Firmware.bin");
+        if (!QFileInfo::exists(firmware.file)) {
+            ASSERT_EQ(mkfifo(QFile::encodeName(firmware.file).constData(), 0600), 0);
+        }
+        firmware.bytes = QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+        QDir().mkpath(TempPath("copy"));
+        firmware.copy = TempPath("copy/firmware.bin");
+        QFile file(firmware.copy);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        file.write(firmware.bytes);
     }
 
     bool Download(const char *spec, bool direct = false)
     {
         generator = std::make_unique<CGenerator>(nullptr, port.Open(spec));
         CProgressDlg progress(nullptr, true);
-        const bool ok = generator->DownloadFirmware(tempDir.path(), 7.045, &progress, direct);
+        const bool ok = generator->DownloadFirmware(firmware, &progress, direct);
         progress.DestroyWindow();
         return ok;
     }
@@ -189,6 +201,7 @@ protected:
     FakePort port;
     FlashLibrary library{port};
     std::unique_ptr<CGenerator> generator;
+    FirmwareImage firmware;
 };
 
 TEST_F(FirmwareDownloadTest, PciResultWordsAndTheirBoxes)
@@ -247,6 +260,8 @@ TEST_F(FirmwareDownloadTest, PciWritesEachGroupReversedAndPadsTheLastWord)
         if (step.rfind("Sent ", 0) == 0)
             sent.push_back(step);
     EXPECT_EQ(sent, (std::vector<std::string>{"Sent 0 Bytes", "Sent 25600 Bytes", "Sent 51200 Bytes"}));
+    EXPECT_EQ(status.headings, std::vector<std::string>{firmware.file.toStdString() + ": 60002 bytes"})
+        << "the file the user chose, never the private copy";
     ASSERT_FALSE(port.commands.empty());
     EXPECT_EQ(port.commands.front(), "OUTG 0");
     EXPECT_EQ(port.commands.back(), "ALLU;*OPC?");
@@ -279,11 +294,11 @@ TEST_F(FirmwareDownloadTest, GpibSendsTheFileInTheFormOfTheGeneratorsFirmware)
         generator = std::make_unique<CGenerator>(nullptr, port.Open("gpib5:0"));
         generator->SetFirmwareVersion(version);
         CProgressDlg progress(nullptr, true);
-        EXPECT_TRUE(generator->DownloadFirmware(tempDir.path(), 7.045, &progress, false));
+        EXPECT_TRUE(generator->DownloadFirmware(firmware, &progress, false));
         progress.DestroyWindow();
         EXPECT_EQ(library.gpibModes, std::vector<int32_t>{mode}) << version;
     }
-    EXPECT_EQ(QString::fromStdString(library.gpibFile), QDir(tempDir.path()).filePath("firmware.bin"));
+    EXPECT_EQ(QString::fromStdString(library.gpibFile), firmware.copy);
     EXPECT_EQ(library.gpibSize, 5000);
     EXPECT_FALSE(QFile::exists(QDir(tempDir.path()).filePath("firmware0.bin")));
 

@@ -193,14 +193,63 @@ TEST_F(GeneratorTest, LongNameListsArriveWhole)
 
 // --- Send path -----------------------------------------------------------------
 
+// GPIB shows what is read: every typed line is followed by a read there, for
+// the generator may refuse it, and the bus hands its refusal on as text. Only
+// a query must be answered; silence after another line is the line taken.
 TEST_F(GeneratorTest, SendCommandTextWaitsForAReplyOnlyForQueries)
 {
-    CGenerator gen(nullptr, MORVANE_PORT_GPIB); // GPIB shows whether a reply is read
+    CGenerator gen(nullptr, MORVANE_PORT_GPIB);
+    port.fallback = {"", MORVANE_E_TIMEOUT}; // the bus stays silent
     gen.SendCommandText(QStringLiteral("HRES 640"));
-    gen.SendCommandText(QStringLiteral("HRES?"));
+    EXPECT_EQ(gen.LastCommandError(), MORVANE_OK);
     gen.SendCommandText(QStringLiteral("?RES")); // a "?" first is not a query
-    EXPECT_EQ(port.commands, (Commands{"HRES 640", "HRES?", "?RES"}));
-    EXPECT_EQ(port.replyBufferGiven, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(gen.LastCommandError(), MORVANE_OK);
+
+    port.Script("HRES 9", "Command invalid\r\n");
+    ExpectCommunicationError(QStringLiteral("Command: \"HRES 9\"\nThe sent command string was invalid."));
+    gen.SendCommandText(QStringLiteral("HRES 9"));
+    EXPECT_EQ(gen.LastCommandError(), MORVANE_E_COMMAND_INVALID);
+    EXPECT_EQ(gen.LastRefusal(), QStringLiteral("Command invalid"));
+
+    ExpectCommunicationError(QStringLiteral("Command: \"HRES?\"\nThe generator did not answer in time."));
+    gen.SendCommandText(QStringLiteral("HRES?"));
+    EXPECT_EQ(gen.LastCommandError(), MORVANE_E_TIMEOUT);
+    EXPECT_EQ(port.commands, (Commands{"HRES 640", "?RES", "HRES 9", "HRES?"}));
+    EXPECT_EQ(port.replyBufferGiven, (std::vector<bool>{true, true, true, true}));
+}
+
+// A query that fails answers nothing, whatever its empty reply would read
+// as: the bus hands a refusal on as the reply's text, which is told as the
+// other ports tell it; on COM the library reports it, or the silence.
+TEST_F(GeneratorTest, AFailedQueryIsNoAnswer)
+{
+    const struct {
+        PortId port;
+        const char *reply;
+        int libraryError;
+        int error;
+        const char *refusal;
+        bool answer;
+    } cases[] = {
+        {MORVANE_PORT_GPIB, "Command invalid\r\n", MORVANE_OK, MORVANE_E_COMMAND_INVALID, "Command invalid", false},
+        {MORVANE_PORT_GPIB, "Execution error: 2072\r\n", MORVANE_OK, MORVANE_E_EXECUTION, "Execution error: 2072",
+         false},
+        {MORVANE_PORT_GPIB, "1\r\n", MORVANE_OK, MORVANE_OK, "", true},
+        {kCom2, "", MORVANE_E_COMMAND_INVALID, MORVANE_E_COMMAND_INVALID, "", false},
+        {kCom2, "", MORVANE_E_TIMEOUT, MORVANE_E_TIMEOUT, "", false},
+        {kCom2, "", MORVANE_OK, MORVANE_OK, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.port << " " << c.reply << " " << c.libraryError);
+        CGenerator gen(nullptr, c.port);
+        port.fallback = {c.reply, c.libraryError};
+        if (c.error != MORVANE_OK)
+            prompter.ExpectMessage(PromptMatch::Id(kCommandErrorId), IDOK, kWarningBox);
+        EXPECT_EQ(gen.QueryMapl(QStringLiteral("X")), c.answer);
+        EXPECT_EQ(gen.LastCommandError(), c.error);
+        EXPECT_EQ(gen.LastRefusal(), QString::fromLatin1(c.refusal));
+        prompter.VerifyAllUsed();
+    }
 }
 
 TEST_F(GeneratorTest, WithoutAPortCommandsSendNothingButReadersAskTheLibrary)

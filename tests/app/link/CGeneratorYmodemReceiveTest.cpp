@@ -368,6 +368,7 @@ TEST_F(YmodemTest, AFailedWriteAbortsAndTheFileDoesNotCount)
     EXPECT_EQ(files, 0);
     EXPECT_EQ(peer.Rest().substr(peer.Rest().size() - std::min<size_t>(8, peer.Rest().size())), kAbort);
     EXPECT_EQ(Entries(inbox), QStringList());
+    EXPECT_EQ(gen.YmodemWriteFailure(), "\"" + inbox + "/full\" could not be written: File too large.");
 }
 
 TEST_F(YmodemTest, CancelWhileReceivingAborts)
@@ -383,6 +384,53 @@ TEST_F(YmodemTest, CancelWhileReceivingAborts)
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     EXPECT_LE(port.now, 110);
     EXPECT_EQ(Entries(inbox), QStringList());
+}
+
+// A file already there under the received name: replaced with its rights
+// kept once the new one is whole, kept byte for byte when the transfer is
+// cut, and a FIFO there is refused without a wait and stays.
+TEST_F(YmodemTest, AReceivedFileReplacesTheOneThereOnlyWhenWhole)
+{
+    const std::string data = Pattern(300);
+    const std::string fields("k.bin\0" "300 0", 11);
+    std::vector<Step> cut = ReceiveSteps(fields, data);
+    cut.resize(2);
+    cut.push_back({std::string(1, kAck), std::string(2, kCan)});
+    const struct {
+        const char* what;
+        bool fifo;
+        std::vector<Step> steps;
+        int files;
+        std::string content; // of k.bin afterwards
+    } rows[] = {
+        {"whole", false, ReceiveSteps(fields, data), 1, data},
+        {"cut by the sender", false, cut, 0, "old"},
+        {"a FIFO there", true, {{"C", Header(fields)}, {kAbort, ""}}, 0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(TempPath(QStringLiteral("in"))).removeRecursively();
+        const QString inbox = Inbox();
+        const QString path = inbox + QStringLiteral("/k.bin");
+        if (row.fifo) {
+            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            WriteFile(QStringLiteral("in/k.bin"), "old");
+            ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0604), 0);
+        }
+        ScriptedPeer peer(port, row.steps);
+        EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), row.files);
+        EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
+        EXPECT_EQ(Entries(inbox), QStringList{QStringLiteral("k.bin")}) << "nothing left beside it";
+        struct stat status {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
+        if (row.fifo) {
+            EXPECT_TRUE(S_ISFIFO(status.st_mode));
+        } else {
+            EXPECT_EQ(ReadFile(path), row.content);
+            EXPECT_EQ(status.st_mode & 07777, 0604u);
+        }
+    }
 }
 
 } // namespace

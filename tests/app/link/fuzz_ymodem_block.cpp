@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(files >= 0 && inside.size() <= files);
     const std::map<QByteArray, std::set<long>> sizes = HeaderSizes(data, size);
     for (const QString& entry : inside) {
-        Check(!entry.startsWith(QLatin1String(".ymodem-")));
+        Check(!entry.startsWith(QLatin1String(".zot-")));
         // A file kept came under a header; one that gave a size is kept at it.
         const auto found = sizes.find(QFile::encodeName(entry));
         Check(found != sizes.end());

@@ -3,13 +3,17 @@
 // regular file is refused at once.
 #include "SafeFile.h"
 
+#include "RegularFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <sys/mount.h>
@@ -148,6 +152,184 @@ TEST_F(SafeFileTest, AFullAndAReadOnlyFileSystemKeepTheOldFile)
     EXPECT_EQ(why, "\"" + path + "\" could not be written: Read-only file system. The file already there is unchanged.");
     EXPECT_EQ(ReadAll(path), old);
     umount2(point.constData(), MNT_DETACH);
+}
+
+// The piece-by-piece form: the target stays the old file until the
+// commit, which makes it the new one with the old one's rights; a stream
+// left without a commit, or cut by a full disk, leaves the old file and
+// nothing beside it.
+TEST_F(SafeFileTest, AStreamReplacesTheFileOnlyAtItsCommit)
+{
+    const QString path = TempPath("in.bin");
+    Put(path, "old");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    QString why;
+    {
+        SafeFile::Stream stream;
+        ASSERT_TRUE(stream.Open(path, &why)) << why.toStdString();
+        EXPECT_TRUE(stream.Append("first "));
+        EXPECT_TRUE(stream.Append(QByteArray(5000, 'x')));
+        EXPECT_EQ(ReadAll(path), "old") << "the target is untouched until the commit";
+        EXPECT_EQ(Entries(tempDir.path()).size(), 2) << "the new file lies beside the target";
+        EXPECT_TRUE(stream.Append("last", 4));
+        ASSERT_EQ(stream.Commit(&why), SafeFile::Written::Yes) << why.toStdString();
+        EXPECT_FALSE(stream.IsOpen());
+        EXPECT_FALSE(stream.Append("late")) << "nothing is written after the commit";
+    }
+    EXPECT_EQ(ReadAll(path), "first " + QByteArray(5000, 'x') + "last");
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+    EXPECT_EQ(Entries(tempDir.path()), QStringList{"in.bin"});
+
+    // Left without a commit: a cut transfer.
+    {
+        SafeFile::Stream stream;
+        ASSERT_TRUE(stream.Open(path, &why));
+        ASSERT_TRUE(stream.Append("never kept"));
+    }
+    EXPECT_EQ(ReadAll(path), "first " + QByteArray(5000, 'x') + "last");
+    EXPECT_EQ(Entries(tempDir.path()), QStringList{"in.bin"});
+
+    // A disk that fills in the middle: the first failure is the one told,
+    // the pieces after it are refused.
+    {
+        SafeFile::Stream stream;
+        ASSERT_TRUE(stream.Open(path, &why));
+        ScopedFileSizeLimit disk(4096);
+        EXPECT_TRUE(stream.Append(QByteArray(4000, 'n')));
+        EXPECT_FALSE(stream.Append(QByteArray(4000, 'n')));
+        EXPECT_FALSE(stream.Append("x"));
+        int error = 0;
+        EXPECT_EQ(stream.Commit(&why, &error), SafeFile::Written::NotWritten);
+        EXPECT_EQ(error, EFBIG);
+        EXPECT_EQ(why, "\"" + path + "\" could not be written: File too large. The file already there is unchanged.");
+    }
+    EXPECT_EQ(ReadAll(path), "first " + QByteArray(5000, 'x') + "last");
+    EXPECT_EQ(Entries(tempDir.path()), QStringList{"in.bin"});
+
+    // Refused at the open, before anything is made; the commit says so again.
+    const QString fifo = TempPath("in.fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    SafeFile::Stream refused;
+    EXPECT_FALSE(refused.Open(fifo, &why));
+    EXPECT_FALSE(refused.Append("x"));
+    why.clear();
+    EXPECT_EQ(refused.Commit(&why), SafeFile::Written::NotCreated);
+    EXPECT_EQ(why, "\"" + fifo + "\" is a pipe (FIFO), not a file.");
+}
+
+// Every name the file system takes can be written, the longest too: the
+// new file beside it does not borrow the target's name.
+TEST_F(SafeFileTest, ANameAsLongAsTheFileSystemTakesIsWritten)
+{
+    for (const int length : {1, 200, 243, 250, 255}) {
+        SCOPED_TRACE(length);
+        const QString path = TempPath(QString(length, QLatin1Char('n')));
+        QString why;
+        ASSERT_TRUE(SafeFile::WriteWhole(path, "new", &why)) << why.toStdString();
+        EXPECT_EQ(ReadAll(path), "new");
+        ASSERT_TRUE(SafeFile::WriteWhole(path, "newer", &why)) << why.toStdString();
+        EXPECT_EQ(ReadAll(path), "newer");
+        EXPECT_EQ(Entries(tempDir.path()), QStringList{QString(length, QLatin1Char('n'))});
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// A link whose file is not there yet is followed as any link is: the file
+// it names is made and the link stays. Where that file cannot be made, the
+// reason says where the link leads, and the link is left alone.
+TEST_F(SafeFileTest, ALinkToAFileNotMadeYetIsWrittenThrough)
+{
+    ASSERT_TRUE(QDir().mkpath(TempPath("there")));
+    ASSERT_TRUE(QDir().mkpath(TempPath("here")));
+    const struct {
+        const char *name;
+        const char *link;   // in here/
+        const char *points; // the link's text
+        QString made;       // the file written, empty: none
+        QString why;
+    } rows[] = {
+        {"absolute", "a.cmd", nullptr, TempPath("there/a.cmd"), ""},
+        {"relative, through a second link", "b.cmd", "c.cmd", TempPath("there/b.cmd"), ""},
+        {"into no folder", "d.cmd", "../none/d.cmd", QString(),
+         "\"" + TempPath("here/d.cmd") + "\" could not be written: it is a link to \"" + TempPath("here/../none/d.cmd")
+             + "\", which could not be made: No such file or directory."},
+        {"round", "e.cmd", "e.cmd", QString(),
+         "\"" + TempPath("here/e.cmd") + "\" could not be written: Too many levels of symbolic links."},
+    };
+    // c.cmd links on to there/b.cmd.
+    ASSERT_EQ(symlink("../there/b.cmd", QFile::encodeName(TempPath("here/c.cmd")).constData()), 0);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString link = TempPath(QString("here/") + row.link);
+        const QByteArray text = row.points != nullptr ? QByteArray(row.points) : QFile::encodeName(row.made);
+        ASSERT_EQ(symlink(text.constData(), QFile::encodeName(link).constData()), 0);
+        QString why;
+        EXPECT_EQ(SafeFile::WriteWhole(link, "through", &why), row.why.isEmpty());
+        EXPECT_EQ(why, row.why);
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
+        QByteArray kept(PATH_MAX, '\0');
+        kept.truncate(readlink(QFile::encodeName(link).constData(), kept.data(), size_t(kept.size())));
+        EXPECT_EQ(kept, text) << "and leads where it did";
+        if (!row.made.isEmpty()) {
+            EXPECT_EQ(ReadAll(row.made), "through");
+            EXPECT_EQ(ReadAll(link), "through");
+        }
+    }
+    EXPECT_EQ(Entries(TempPath("there")), (QStringList{"a.cmd", "b.cmd"}));
+    EXPECT_EQ(Entries(TempPath("here")), (QStringList{"a.cmd", "b.cmd", "c.cmd", "d.cmd", "e.cmd"}));
+}
+
+// The program's own files written as it goes: each mode keeps or empties
+// only a regular file, and what is none is refused at once and stays.
+TEST_F(SafeFileTest, TheGuardedWriterOpensOnlyARegularFile)
+{
+    const QString fifo = TempPath("log.fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char *name;
+        QString path;
+        const char *mode;
+        QByteArray after;  // the file's bytes after "new" was written; empty: refused
+        QString notAFile;
+    } rows[] = {
+        {"emptied", TempPath("w.txt"), "w", "new", ""},
+        {"appended", TempPath("a.txt"), "a", "oldnew", ""},
+        {"emptied and read back", TempPath("wr.txt"), "w+", "new", ""},
+        {"made", TempPath("made.txt"), "a", "new", ""},
+        {"a FIFO", fifo, "w", "", "\"" + fifo + "\" is a pipe (FIFO), not a file."},
+        {"a FIFO to append to", fifo, "a", "", "\"" + fifo + "\" is a pipe (FIFO), not a file."},
+        {"a device", "/dev/zero", "w+", "", "\"/dev/zero\" is a device, not a file."},
+        {"a folder", tempDir.path(), "a", "", "\"" + tempDir.path() + "\" is a folder, not a file."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.notAFile.isEmpty() && QByteArray(row.name) != "made")
+            Put(row.path, "old");
+        QString notAFile;
+        const auto started = std::chrono::steady_clock::now();
+        FILE *stream = RegularFile::OpenForWriting(row.path, row.mode, notAFile);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(notAFile, row.notAFile);
+        if (row.after.isEmpty()) {
+            EXPECT_EQ(stream, nullptr);
+            continue;
+        }
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(std::fputs("new", stream), 1);
+        if (QByteArray(row.mode) == "w+") {
+            char back[4] = {};
+            EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0);
+            EXPECT_EQ(std::fread(back, 1, 3, stream), 3u);
+            EXPECT_STREQ(back, "new");
+        }
+        EXPECT_EQ(std::fclose(stream), 0);
+        EXPECT_EQ(ReadAll(row.path), row.after);
+    }
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO stays a FIFO";
 }
 
 // Readers: refused at once, before a byte is read.

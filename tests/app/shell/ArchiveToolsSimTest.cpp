@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -195,6 +196,42 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
         EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
     }
     com.ymodem().clearFaults();
+
+    // A folder the user may not write into, and a disk that is full: one box
+    // each, the tool's text with the reason, which says the folder was kept.
+    const QString failed = "VG-7000 on Com-1 Extraction Failed! The data at the location\n" + comFolder
+                         + "\nmay be corrupted.\n\n";
+    const QString folder = QDir::cleanPath(comFolder);
+    const struct {
+        const char *name;
+        QString reason;
+    } faults[] = {
+        {"read-only", "No new files could be made in \"" + folder + "\": Permission denied. The folder is as it was."},
+        {"full", "\"" + comFolder + "system.sys\" could not be written: File too large. The folder \"" + folder
+                     + "\" is as it was."},
+    };
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault.name);
+        const bool readOnly = QLatin1String(fault.name) == QLatin1String("read-only");
+        if (readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(comFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
+        prompter.ExpectMessage(PromptMatch::Text(failed + fault.reason), IDOK);
+        {
+            std::optional<ScopedFilePermissions> asUser;
+            std::optional<ScopedFileSizeLimit> disk;
+            if (readOnly)
+                asUser.emplace();
+            else
+                disk.emplace(10);
+            tool->OnArchive();
+        }
+        QFile::setPermissions(comFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        prompter.VerifyAllUsed();
+        EXPECT_EQ(Tree(comFolder), before);
+        EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
+    }
 
     // The 2.453 data converted to 7.0 into a second folder, restored into
     // the 7.05 generator: the names arrive.

@@ -28,6 +28,10 @@ protected:
         ShellTest::SetUp();
         MakeWindow();
     }
+
+    // The cell of a row's name (column 0) or its file (column 1).
+    QRect Cell(int row, int column) { return List().List()->visualRect(List().List()->model()->index(row, column)); }
+    QRect NameCell(int row) { return Cell(row, 0); }
 };
 
 TEST_F(DataListTest, NewItemThroughTheTypeDialogIsSelectedAndMarkedModified)
@@ -149,7 +153,7 @@ TEST_F(DataListTest, AClickOnASelectedRowRenamesItUnlessASecondMakesItADoubleCli
     window->show();
     CGenData *item = List().NewItem(kIconFormat); // selected
     QTreeWidget *list = List().List();
-    const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+    const QPoint row = NameCell(0).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row);
     QTest::qWait(QApplication::doubleClickInterval() * 2);
@@ -178,7 +182,7 @@ TEST_F(DataListTest, ADoubleClickEditsAndSlowClicksRename)
     for (const auto &c : cases) {
         CGenData *item = List().NewItem(kIconFormat); // selected
         QTreeWidget *list = List().List();
-        const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+        const QPoint row = NameCell(0).center();
         int renames = 0;
         for (int i = 0; i < c.renames; ++i) {
             prompter.ExpectDialog(PromptMatch::Caption("Name..."), [&renames](QDialog &dialog) {
@@ -199,6 +203,46 @@ TEST_F(DataListTest, ADoubleClickEditsAndSlowClicksRename)
         EXPECT_EQ(renames, c.renames) << c.name;
         EXPECT_EQ(item->IsEditorOpen(), c.edited) << c.name;
         EXPECT_EQ(List().GetRowMark(0), c.edited ? kMarkEditorOpen : kMarkModified) << c.name;
+        List().DeleteAll();
+    }
+}
+
+// On the selected row only a click on the name renames; a click on its
+// file is a click, and the double click that follows opens the editor.
+TEST_F(DataListTest, OnlyAClickOnTheNameOfTheSelectedRowRenamesIt)
+{
+    const struct {
+        const char *where;
+        int column;
+        int renames;
+    } cases[] = {{"name", 0, 1}, {"file", 1, 0}};
+    window->show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        CGenData *item = List().NewItem(kIconFormat); // selected
+        QTreeWidget *list = List().List();
+        const QPoint at = Cell(0, c.column).center();
+        ASSERT_TRUE(list->viewport()->rect().contains(at));
+        int renames = 0;
+        if (c.renames)
+            prompter.ExpectDialog(PromptMatch::Caption("Name..."), [&renames](QDialog &dialog) {
+                ++renames;
+                dialog.reject();
+            });
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // Past the double-click time, when a rename comes.
+        QTest::qWait(QApplication::doubleClickInterval() * 2);
+        EXPECT_EQ(renames, c.renames);
+        EXPECT_FALSE(item->IsEditorOpen());
+        prompter.VerifyAllUsed();
+        if (c.column == 1) {
+            // A double click on the file edits, as one on the name does.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::qWait(QApplication::doubleClickInterval() * 2);
+            EXPECT_TRUE(item->IsEditorOpen()) << "a double click edits";
+            EXPECT_EQ(renames, 0) << "and renames nothing";
+        }
         List().DeleteAll();
     }
 }

@@ -18,13 +18,17 @@
 #include "ScopedTimeScale.h"
 #include "ShellImages.h"
 #include "ShellTestSupport.h"
+#include "StatusRecorder.h"
 #include "UserAction.h"
 
 #include "DriverSocketPath.h"
 #include "gensim/Simulator.h"
 #include "PortDialogAnswer.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -107,8 +111,23 @@ public:
             beforeClose();
         return PortBackend::Close(id);
     }
+    int32_t SetRate(PortId id, int32_t rate) override
+    {
+        if (beforeSetRate)
+            beforeSetRate(rate);
+        return PortBackend::SetRate(id, rate);
+    }
+    int32_t IsShutDown(PortId id) override
+    {
+        const int32_t shutDown = PortBackend::IsShutDown(id);
+        if (afterHandshake)
+            afterHandshake(shutDown == 0);
+        return shutDown;
+    }
     std::function<void(const std::string &)> beforeCommand;
     std::function<void()> beforeClose;
+    std::function<void(int rate)> beforeSetRate; // on the port thread
+    std::function<void(bool answered)> afterHandshake; // a search's, on the port thread
 
 private:
     PortBackend *m_previous;
@@ -312,6 +331,54 @@ TEST_F(ConnectSimTest, AFailedConnectShowsOneBox)
     EXPECT_FALSE(Generators().Connect(false));
     prompter.VerifyAllUsed();
     ExpectNoGenerator();
+}
+
+// Cancel pressed while the rate is searched ends the connect, and that is
+// all: no box blames a generator that was never given the chance to answer,
+// and one that answered just as Cancel was pressed is not taken either.
+TEST_F(ConnectSimTest, CancelDuringTheRateSearchEndsTheConnectAndSaysNothing)
+{
+    // The user's click, as the window system delivers it while the search waits.
+    const auto pressCancel = [] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    auto *progress = dynamic_cast<CProgressDlg *>(top);
+                    if (progress && progress->isVisible() && progress->CancelButton()->isEnabled())
+                        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    const struct {
+        const char *when;
+        int generatorRate;
+        bool asItAnswers; // else while the first rate is tried
+    } cases[] = {{"while a rate is tried", 9600, false}, {"as the generator answers", 115200, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        gensim::Generator &g = Add(c.generatorRate == 9600 ? 1 : 2, c.generatorRate);
+        LibrarySpy spy;
+        spy.beforeSetRate = [&](int) {
+            if (!c.asItAnswers)
+                pressCancel();
+        };
+        spy.afterHandshake = [&](bool answered) {
+            if (c.asItAnswers && answered)
+                pressCancel();
+        };
+        // The handshake at the opening rate fails before the search: not what this is about.
+        ScopedTimeScale handshake("0.1");
+        StatusRecorder status;
+        EXPECT_FALSE(Connect(c.generatorRate == 9600 ? 1 : 2)); // no box expected
+        prompter.VerifyAllUsed();
+        EXPECT_TRUE(std::find(status.headings.begin(), status.headings.end(), "Auto-Detecting COM Baud Rate")
+                    != status.headings.end());
+        ExpectNoGenerator();
+        EXPECT_EQ(Count(g, "VERF?"), 0);
+    }
+    SaveScreenshot(*window, QStringLiteral("connect_cancelled_during_rate_search"));
 }
 
 // --- A serial generator of the user's own ----------------------------------------------

@@ -212,13 +212,13 @@ TEST_F(DataPaneUserPathSimTest, ScanRecallSendCopyRenameDelete)
     EXPECT_DOUBLE_EQ(format->Data().vActive, 600);
     EXPECT_EQ(Formats(0), initialFormats[0]) << "a recall only reads";
 
-    // Edit nothing; rename the data item (a click on its row, which the
-    // recall left selected, opens its name dialog as a label edit) and send
-    // it to the first generator with Generator/Send Data.
+    // Edit nothing; rename the data item (a click on the name of its row,
+    // which the recall left selected, opens its name dialog as a label edit)
+    // and send it to the first generator with Generator/Send Data.
     QTreeWidget &dataList = *Data().List();
     ASSERT_TRUE(dataList.topLevelItem(0)->isSelected());
     ExpectNameDialog("MYDMT");
-    Click(dataList, dataList.visualItemRect(dataList.topLevelItem(0)));
+    Click(dataList, dataList.visualRect(dataList.model()->index(0, 0)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.Pending() == 0; }, 5000)) << "no name dialog";
     QCoreApplication::processEvents();
     EXPECT_EQ(format->GetName(), "MYDMT");

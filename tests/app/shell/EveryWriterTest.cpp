@@ -1,13 +1,22 @@
 // Every writer of a user's file under the same failures: a disk that
 // fills, a FIFO at the path, a folder it may not write into. The old file
 // stays byte for byte, one box says what failed and why, no temporary file
-// is left, and nothing waits on the FIFO.
+// is left, and nothing waits on the FIFO. The program's own files (logs,
+// traces, scratch files) refuse a FIFO as well.
+#include "AppFolders.h"
 #include "BitmapFixtures.h"
+#include "CBitmapReader.h"
 #include "CFormat.h"
 #include "CFractalCodec.h"
+#include "CGenerator.h"
 #include "CImage.h"
 #include "CSequence.h"
+#include "CommandLog.h"
+#include "ResourceIds.h"
+#include "SourceExport.h"
+#include "StringTable.h"
 #include "TestSupport.h"
+#include "YmodemTraceFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +93,13 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
              return failureOf(format, path, "VGA");
          },
          "Error Creating File\n\n"},
+        {"font and pixel map source export",
+         [](const QString &path) {
+             QString why;
+             EXPECT_FALSE(SourceExport::WriteFile(path, QByteArray(8192, 's'), &why));
+             EXPECT_TRUE(why.startsWith('"' + path + "\" ")) << why.toStdString();
+         },
+         ""},
         {"fractal decoder output",
          [&stream](const QString &path) {
              CFractalCodec decoder;
@@ -145,6 +161,80 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
                 << "no temporary file left";
         }
     }
+}
+
+// The program's own files in its data folder, each with what opens it: a
+// FIFO put there is refused at once, the tool goes on without it (a log, a
+// trace) or says what lies there (a scratch file it cannot do without), and
+// the FIFO stays.
+TEST_F(EveryWriterTest, TheProgramsOwnFilesRefuseAFifoAtOnce)
+{
+    BmpFile bmp;
+    bmp.width = 8;
+    bmp.height = 8;
+    bmp.depth = 24;
+    bmp.pixels = QByteArray(8 * 8 * 3, '\3');
+    const QString bitmap = TempPath("in.bmp");
+    ASSERT_TRUE(WriteFile(bitmap, bmp.Bytes()));
+    const QString plane = TempPath("plane.raw");
+    ASSERT_TRUE(WriteFile(plane, QByteArray(64 * 64, '\7')));
+    const QString fifoBox = "Unable to open the file:\n\n\"" + AppDataFile("%1") + "\" is a pipe (FIFO), not a file.";
+    const struct {
+        const char *name; // in the data folder
+        std::function<void()> use;
+        bool box;         // the tool's box names the FIFO
+    } files[] = {
+        {"Com-1.txt", [] { EXPECT_FALSE(CommandLog().Open(AppDataFile("Com-1.txt"))); }, false},
+        {"extract.data",
+         [] {
+             YmodemTraceFile trace("extract.data");
+             EXPECT_EQ(g_pYmodemTrace, nullptr) << "no trace";
+         },
+         false},
+        {"bmp.txt", [&bitmap] { EXPECT_TRUE(CBitmapReader().Open(bitmap)) << "read without its dump"; }, false},
+        {"Compress.txt",
+         [&plane, this] {
+             CFractalCodec coder;
+             coder.SetFiles(plane, TempPath("plane.fic"), 0);
+             prompter.AllowMessage(PromptMatch::Caption("Finished Compression"), IDOK);
+             EXPECT_EQ(coder.Compress(nullptr, {.tolerance = 8.0, .rowLength = 64, .rowCount = 64, .deepDepth = 6,
+                                                .shallowDepth = 4, .domainStep = 1, .scaleBits = 5, .offsetBits = 7,
+                                                .scaleLimit = 1.0}),
+                       0)
+                 << "coded without its log";
+         },
+         false},
+        {"Raw.dat",
+         [&bitmap, this] {
+             CBitmapReader reader;
+             ASSERT_TRUE(reader.Open(bitmap));
+             EXPECT_FALSE(reader.CompressFractal(TempPath("out.xrf"), nullptr));
+         },
+         true},
+        {"Fractal.xrf",
+         [&bitmap, this] {
+             CBitmapReader reader;
+             ASSERT_TRUE(reader.Open(bitmap));
+             EXPECT_FALSE(reader.CompressFractal(TempPath("out.xrf"), nullptr));
+         },
+         true},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = AppDataFile(file.name);
+        ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (file.box)
+            prompter.ExpectMessage(PromptMatch::Text(fifoBox.arg(file.name)), IDOK);
+        const auto started = std::chrono::steady_clock::now();
+        file.use();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "nothing waits on the FIFO";
+        prompter.VerifyAllUsed();
+        struct stat status {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO stays";
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    EXPECT_FALSE(QFile::exists(TempPath("out.xrf"))) << "nothing written where Compress failed";
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -158,17 +159,25 @@ TEST_F(FirmwareUpgradeSimTest, TheFileSentIsTheOneChecked)
     EXPECT_EQ(tool->FilePath(), good);
     EXPECT_NEAR(tool->FileVersion(), 7.045, 1e-12);
 
-    // A changed file after Browse is refused, nothing sent.
+    // The bytes read at Browse are what goes: the file changed and then
+    // swapped for a FIFO meanwhile is not opened again, and Flash does not
+    // wait on it.
     WriteImage("a", fw::makeHeaderImage(7.055, 8000, 3));
+    ASSERT_TRUE(QFile::remove(good));
+    ASSERT_EQ(mkfifo(QFile::encodeName(good).constData(), 0600), 0);
     tool->List()->topLevelItem(0)->setSelected(true);
     prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
-    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CHANGED), IDOK);
+    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_FLASH_NOTICE), IDOK);
     ClickFlash(*tool);
     prompter.VerifyAllUsed();
-    EXPECT_EQ(sim.generator(0).flashCount(), 0);
-    EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 1);
+    WaitOutReboot();
+    EXPECT_EQ(sim.generator(0).flashCount(), 1);
+    EXPECT_EQ(sim.generator(0).firmware(), "7.045");
 
     // Chosen again, the new file is what goes.
+    ASSERT_TRUE(QFile::remove(good));
+    WriteImage("a", fw::makeHeaderImage(7.055, 8000, 3));
+    Connect(1);
     Browse(*tool, good);
     tool->List()->topLevelItem(0)->setSelected(true);
     prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
@@ -176,6 +185,74 @@ TEST_F(FirmwareUpgradeSimTest, TheFileSentIsTheOneChecked)
     ClickFlash(*tool);
     WaitOutReboot();
     EXPECT_EQ(sim.generator(0).firmware(), "7.055");
+}
+
+// What is no firmware file is refused at once, with one box that gives the
+// reader's reason, and the earlier choice stays.
+TEST_F(FirmwareUpgradeSimTest, BrowseRefusesAFifoADeviceAndAHugeFileAtOnce)
+{
+    CFirmwareUpgradeDlg *tool = OpenTool();
+    ASSERT_NE(tool, nullptr);
+    const QString good = WriteImage("a", fw::makeHeaderImage(7.045, 8000, 1));
+    Browse(*tool, good);
+    QDir().mkpath(folder + "/fifo");
+    QDir().mkpath(folder + "/zero");
+    QDir().mkpath(folder + "/huge");
+    const QString fifo = folder + "/fifo/Firmware.bin";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = folder + "/zero/Firmware.bin";
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString huge = folder + "/huge/Firmware.bin";
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) << 30));
+    }
+    const std::pair<QString, QString> rows[] = {
+        {fifo, "is a pipe (FIFO), not a file."},
+        {zero, "is a device, not a file."},
+        {huge, "holds 2147483648 bytes; a file of this kind holds at most 2097152."},
+    };
+    for (const auto &[path, reason] : rows) {
+        SCOPED_TRACE(path.toStdString());
+        prompter.ExpectFile(PromptMatch::Id(IDS_FIRMWARE_SELECT_TITLE), {true, {path}, 1});
+        prompter.ExpectMessage(PromptMatch::Text("Could not open \"" + path + "\".\n\n\"" + path + "\" " + reason)
+                                   .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                               IDOK, MB_OK | MB_ICONWARNING);
+        const auto started = std::chrono::steady_clock::now();
+        tool->OnBrowse();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        prompter.VerifyAllUsed();
+        EXPECT_EQ(tool->FilePath(), good);
+        EXPECT_NEAR(tool->FileVersion(), 7.045, 1e-12);
+    }
+}
+
+// A serial transfer sends a private copy of the checked bytes: where none
+// can be made, one box says why and nothing is sent.
+TEST_F(FirmwareUpgradeSimTest, ACopyThatCannotBeMadeSaysSoAndSendsNothing)
+{
+    Connect(1);
+    CFirmwareUpgradeDlg *tool = OpenTool();
+    ASSERT_NE(tool, nullptr);
+    Browse(*tool, WriteImage("a", fw::makeHeaderImage(7.045, 8000, 1)));
+    tool->List()->topLevelItem(0)->setSelected(true);
+    // Temporary folders go into a file: none can be made there.
+    const QByteArray saved = qgetenv("TMPDIR");
+    QFile(TempPath("no-folder")).open(QIODevice::WriteOnly);
+    qputenv("TMPDIR", QFile::encodeName(TempPath("no-folder")));
+    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
+    prompter.ExpectMessage(PromptMatch::Text("The firmware file could not be copied for the download: Not a directory.")
+                               .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                           IDOK, MB_OK | MB_ICONWARNING);
+    ClickFlash(*tool);
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(sim.generator(0).flashCount(), 0);
+    EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 1);
 }
 
 TEST_F(FirmwareUpgradeSimTest, QuestionsBeforeAnythingIsSent)

@@ -7,6 +7,7 @@
 #include "MemoryConversionFixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -88,6 +89,24 @@ TEST_F(FailedConversionTest, ByDefaultTheBuiltInFormatsLieBesideTheProgram)
         GTEST_SKIP() << "a 2179core.fmt lies beside the test program";
     EXPECT_FALSE(Convert(source, 2.179));
     ExpectNothingChanged(source, "   *** Unable to open file: " + AssetFile("2179core.fmt"));
+}
+
+// A folder where a result goes: nothing is replaced, and the line names
+// the user's folder and the reason, never the staging folder.
+TEST_F(FailedConversionTest, AFolderWhereAResultGoes)
+{
+    const MemoryFolder source = Folder2898();
+    ASSERT_TRUE(QDir().mkpath(destination + "/sequence.mem"));
+    const MemoryFolder before = ReadFolder(destination);
+    EXPECT_FALSE(Convert(source, 2.999));
+    EXPECT_EQ(Digests(ReadFolder(destination)), Digests(before));
+    EXPECT_EQ(QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"format.mem", "notes.txt", "sequence.mem", "system.sys"}))
+        << "nothing of the conversion left";
+    EXPECT_EQ(Digests(ReadFolder(data)), Digests(source));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.back(), "   *** \"" + Shown("sequence.mem") + "\" is a folder, not a file. The folder \"" + destination
+                              + "\" is as it was.");
 }
 
 TEST_F(FailedConversionTest, AnUnknownSourceRevision)

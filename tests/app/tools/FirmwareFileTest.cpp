@@ -11,10 +11,13 @@
 
 #include "gensim/FirmwareImage.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -161,16 +164,66 @@ TEST(FirmwareFileTest, RowStates)
         EXPECT_EQ(EvaluateFirmwareRow(c.chosen, c.file, c.kind, c.generator), c.state) << c.name;
 }
 
-class FirmwareFilePathTest : public PlatformTest {};
+class FirmwareFilePathTest : public PlatformTest {
+protected:
+    QString Put(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(TempPath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+};
 
-TEST_F(FirmwareFilePathTest, AMissingFileIsRefusedWithTheOpenText)
+// The file is read once, whole and bounded: what is no regular file, or
+// larger than the largest flash, is refused at once with the reader's
+// reason; the bytes read are the bytes checked.
+TEST_F(FirmwareFilePathTest, AFileIsReadOnceWithinTheLargestFlash)
 {
-    EXPECT_EQ(FirmwareFile::CheckPath(TempPath("firmware.bin")).failureId, unsigned(IDS_FIRMWARE_CANNOT_OPEN));
-    QFile file(TempPath("firmware.bin"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(Bytes(fw::makeNoVersionImage()));
-    file.close();
-    EXPECT_TRUE(FirmwareFile::CheckPath(TempPath("firmware.bin")).accepted);
+    const QString fifo = TempPath("fifo/Firmware.bin");
+    QDir().mkpath(TempPath("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = TempPath("Zero.bin");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString sparse = TempPath("Sparse.bin");
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) << 30));
+    }
+    const QByteArray largest = Bytes(fw::makeHeaderImage(7.045, std::size_t(FirmwareFile::kMostBytes), 3));
+    const QString over = Put("Over.bin", largest + QByteArray(2, '\0'));
+    const struct {
+        const char* name;
+        QString path;
+        bool accepted;
+        QString why;
+        QByteArray bytes; // read when accepted
+    } rows[] = {
+        {"nothing there", TempPath("firmware.bin"), false,
+         "\"" + TempPath("firmware.bin") + "\" could not be read: No such file or directory.", {}},
+        {"a FIFO", fifo, false, "\"" + fifo + "\" is a pipe (FIFO), not a file.", {}},
+        {"a link to a device without end", zero, false, "\"" + zero + "\" is a device, not a file.", {}},
+        {"2 GB of nothing", sparse, false,
+         "\"" + sparse + "\" holds 2147483648 bytes; a file of this kind holds at most 2097152.", {}},
+        {"beyond the largest flash", over, false,
+         "\"" + over + "\" holds 2097154 bytes; a file of this kind holds at most 2097152.", {}},
+        {"the largest flash", Put("Largest.bin", largest), true, "", largest},
+        {"no version", Put("NoVersion.bin", Bytes(fw::makeNoVersionImage())), true, "",
+         Bytes(fw::makeNoVersionImage())},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray bytes;
+        QString why;
+        const auto started = std::chrono::steady_clock::now();
+        const FirmwareFileCheck check = FirmwareFile::Read(row.path, bytes, why);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "nothing is waited on";
+        EXPECT_EQ(check.accepted, row.accepted);
+        EXPECT_EQ(check.failureId, row.accepted ? 0u : unsigned(IDS_FIRMWARE_CANNOT_OPEN));
+        EXPECT_EQ(why, row.why);
+        EXPECT_EQ(bytes, row.bytes);
+    }
 }
 
 } // namespace

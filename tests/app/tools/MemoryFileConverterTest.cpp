@@ -38,6 +38,8 @@ const QStringList kNewImages2179 = {
     "       CirclesL", "       CirclesS", "       MEMESony", "       Regulate", "       Outline1",
 };
 
+// The format knob logs each entry it renames; the image knob's heading
+// names its one change, and its renamed entries log nothing more.
 TEST_F(MemoryConversionTest, LogOf2000To2300)
 {
     ASSERT_TRUE(Convert(Folder2000(), 2.3));
@@ -48,8 +50,7 @@ TEST_F(MemoryConversionTest, LogOf2000To2300)
              << "  RS170A --> RS170Y" << "    New Formats:" << "       SON1072" << "       SON1274"
              << "       SON1276'" << "       INT1676'" << "   Image Memory"
              << "    Primitive Update:  Add Font to Characters primitive." << "   Image Knob"
-             << "    Name Change: Sequence --> SeqList" << "  Outline --> Outline0" << "  Sequence --> SeqList"
-             << "    New Images:";
+             << "    Name Change: Sequence --> SeqList" << "    New Images:";
     expected << kNewImages2179;
     expected << "   Sequence Memory" << "    Create a sequence.knb file" << "    Convert sequence file to the new format"
              << "   Format Knob" << "    Truncate" << "   Sys Structure:" << "     - flag.calibrate      = 0"

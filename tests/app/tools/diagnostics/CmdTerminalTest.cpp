@@ -125,8 +125,9 @@ TEST_F(CmdTerminalTest, AReplyThatStallsShowsWhatCameAndWhy)
     }
 }
 
-// GPIB: one bus reply, its last line without a CR LF; a misspelt command is
-// answered as text there.
+// GPIB: one bus reply, its last line without a CR LF; a misspelt query is
+// refused as on the other ports, and a line the generator takes quietly is
+// no failure.
 TEST_F(CmdTerminalTest, GpibRepliesAndAMisspeltCommand)
 {
     GeneratorSet set;
@@ -139,8 +140,15 @@ TEST_F(CmdTerminalTest, GpibRepliesAndAMisspeltCommand)
     EXPECT_TRUE(identity[2].contains(QStringLiteral("VG-7000"))) << identity[2].toStdString();
     EXPECT_TRUE(identity[2].contains(QStringLiteral("100003"))) << identity[2].toStdString();
 
+    ExpectCommunicationError();
     Type(terminal, QStringLiteral("FMTX? 1"));
-    EXPECT_EQ(Lines(terminal, 4), (QStringList{"R:\\>FMTX? 1", " ", "Command invalid", " ", "R:\\>"}));
+    EXPECT_EQ(Lines(terminal, 4), (QStringList{"R:\\>FMTX? 1", " ", "*** Command invalid", " ", "R:\\>"}));
+    prompter.VerifyAllUsed();
+
+    Type(terminal, QStringLiteral("HRES 800"));
+    EXPECT_EQ(Lines(terminal, 8), (QStringList{"R:\\>HRES 800", " ", " ", "R:\\>"}));
+    EXPECT_EQ(set.Simulated(Port::Gpib5).execute("HRES?"), std::vector<std::string>{"800"});
+    EXPECT_FALSE(generator->IsLinkLost());
 }
 
 TEST_F(CmdTerminalTest, ARealGeneratorAnswersTheDemoLinesOnEachPort)
@@ -154,13 +162,11 @@ TEST_F(CmdTerminalTest, ARealGeneratorAnswersTheDemoLinesOnEachPort)
         Type(terminal, QStringLiteral("FMTQ? 1 450"));
         const QStringList formats = Lines(terminal, 2);
         EXPECT_TRUE(formats.size() > 3 && formats.contains(QStringLiteral("DMT1075"))) << formats.join('|').toStdString();
-        if (port != Port::Gpib5) {
-            ExpectCommunicationError();
-            Type(terminal, QStringLiteral("FMTX 1"));
-            EXPECT_EQ(Lines(terminal).mid(terminal.Console()->count() - 3),
-                      (QStringList{"*** Command invalid", " ", "R:\\>"}));
-            prompter.VerifyAllUsed();
-        }
+        ExpectCommunicationError();
+        Type(terminal, QStringLiteral("FMTX 1"));
+        EXPECT_EQ(Lines(terminal).mid(terminal.Console()->count() - 3),
+                  (QStringList{"*** Command invalid", " ", "R:\\>"}));
+        prompter.VerifyAllUsed();
     }
 }
 

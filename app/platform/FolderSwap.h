@@ -1,0 +1,67 @@
+#pragma once
+// Replaces files of a folder with a set made beside them: all of them, or
+// none.
+//
+// The new files are made in a staging folder inside the destination (the
+// same file system, so each move is one rename). Commit moves every file
+// the set replaces, and every stale one, aside into a folder of the
+// staging folder, moves the new files in, and only then removes what was
+// moved aside and the staging folder. A failure at any step moves back
+// what the steps before it moved: the destination holds what it held. A
+// swap that ends without a Commit removes its staging folder.
+//
+// The reasons name the user's folder and the system's reason, never the
+// staging folder (except where old files could not be put back: they stay
+// there, and the reason says where).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class FolderSwap {
+public:
+    // Tests only: asked before each step (making a folder, each rename,
+    // forward or back) with the step's number from 0; an errno other than 0
+    // fails that step as the system would.
+    using Fault = std::function<int(int step)>;
+
+    explicit FolderSwap(const QString &destination, Fault fault = {});
+    ~FolderSwap();
+    FolderSwap(const FolderSwap &) = delete;
+    FolderSwap &operator=(const FolderSwap &) = delete;
+
+    // Makes the staging folder; false (and why) when none can be made.
+    bool Open(QString *why = nullptr);
+    // The staging folder with a trailing separator; empty until Open.
+    QString Staging() const { return m_staging; }
+    // A path inside the staging folder as the user will find it: the same
+    // name in the destination. For the reasons of the writers that fill it.
+    QString Shown(const QString &text) const;
+
+    // Puts the staged files in place of the destination's files of the same
+    // names, and removes the destination's files named in stale that the set
+    // does not replace. What lies in the way of a staged file must be a
+    // file: a folder, a FIFO or a device of that name fails the swap before
+    // anything moves. A stale name that is no file is left alone.
+    bool Commit(const QStringList &stale, QString *why = nullptr);
+
+private:
+    struct Move {
+        QByteArray from;
+        QByteArray to;
+    };
+    bool Step(int &error);
+    bool Rename(const QByteArray &from, const QByteArray &to, int &error);
+    bool MoveAll(const QStringList &names, const QString &from, const QString &to, QString &failed, int &error);
+    bool Undo();
+
+    QString m_destination; // with a trailing separator
+    QString m_staging;     // with a trailing separator, empty until Open
+    Fault m_fault;
+    int m_step = 0;
+    std::vector<Move> m_moves; // done by this Commit, for its undo
+    bool m_keepStaging = false;
+};

@@ -1,0 +1,167 @@
+// A folder's files replaced all at once: with a failure at every step, the
+// destination holds exactly what it held, nothing of the swap is left, and
+// the reason names the user's folder and the system's reason.
+#include "FolderSwap.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+using Folder = std::map<QString, QByteArray>; // name -> bytes; a folder's as "<folder>"
+
+class FolderSwapTest : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        destination = TempPath("dest");
+        ASSERT_TRUE(QDir().mkpath(destination));
+        for (const auto &[name, bytes] : kBefore)
+            Put(destination + "/" + name, bytes);
+    }
+    static void Put(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // Every entry, hidden ones too.
+    static Folder Read(const QString &folder)
+    {
+        Folder entries;
+        const QDir dir(folder);
+        for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            QFile file(info.filePath());
+            entries[info.fileName()] = info.isDir() ? QByteArray("<folder>")
+                                       : file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        }
+        return entries;
+    }
+    // Stages the new set and commits with the stale names; false with why.
+    bool Swap(FolderSwap &swap, QString &why)
+    {
+        if (!swap.Open(&why))
+            return false;
+        for (const auto &[name, bytes] : kStaged)
+            Put(swap.Staging() + name, bytes);
+        return swap.Commit(kStale, &why);
+    }
+
+    const Folder kBefore = {{"a.mem", "old a"}, {"b.mem", "old b"}, {"stale.mem", "old stale"}, {"notes.txt", "mine"}};
+    const Folder kStaged = {{"a.mem", "new a"}, {"c.mem", "new c"}};
+    const QStringList kStale = {"b.mem", "stale.mem", "absent.mem"};
+    QString destination;
+};
+
+TEST_F(FolderSwapTest, EveryFileIsReplacedOrNone)
+{
+    // The steps in order: the staging folder, the folder for the old files,
+    // a.mem, b.mem and stale.mem aside, a.mem and c.mem in.
+    const QString kept = " The folder \"" + destination + "\" is as it was.";
+    const struct {
+        const char *step;
+        QString why;
+    } rows[] = {
+        {"staging folder", "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
+        {"folder for the old files",
+         "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
+        {"a.mem aside", "\"" + destination + "/a.mem\" could not be replaced: Input/output error." + kept},
+        {"b.mem aside", "\"" + destination + "/b.mem\" could not be replaced: Input/output error." + kept},
+        {"stale.mem aside", "\"" + destination + "/stale.mem\" could not be replaced: Input/output error." + kept},
+        {"a.mem in", "\"" + destination + "/a.mem\" could not be replaced: Input/output error." + kept},
+        {"c.mem in", "\"" + destination + "/c.mem\" could not be replaced: Input/output error." + kept},
+    };
+    for (int failing = 0; failing < int(std::size(rows)); ++failing) {
+        SCOPED_TRACE(rows[failing].step);
+        QString why;
+        {
+            FolderSwap swap(destination, [failing](int step) { return step == failing ? EIO : 0; });
+            EXPECT_FALSE(Swap(swap, why));
+        }
+        EXPECT_EQ(why, rows[failing].why);
+        EXPECT_EQ(Read(destination), kBefore) << "as it was, and nothing of the swap left";
+    }
+    // No failure: the new set, the stale files gone, the user's file kept.
+    QString why;
+    {
+        const int steps = int(std::size(rows));
+        FolderSwap swap(destination, [steps](int step) { return step < steps ? 0 : EIO; });
+        EXPECT_TRUE(Swap(swap, why)) << why.toStdString();
+    }
+    EXPECT_EQ(Read(destination), (Folder{{"a.mem", "new a"}, {"c.mem", "new c"}, {"notes.txt", "mine"}}));
+}
+
+// An old file that cannot be put back is not lost: it stays aside, and the
+// reason says where.
+TEST_F(FolderSwapTest, AnOldFileThatCannotGoBackIsKept)
+{
+    QString why;
+    QString staging;
+    {
+        // c.mem in fails (6); of the undo, the first move back (a.mem, 7)
+        // goes and the second (stale.mem, 8) fails.
+        FolderSwap swap(destination, [](int step) { return step == 6 || step == 8 ? EIO : 0; });
+        EXPECT_FALSE(Swap(swap, why));
+        staging = swap.Staging();
+    }
+    const QStringList aside = QDir(staging).entryList({".old-*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    const QString old = staging + aside.first();
+    EXPECT_EQ(why, "\"" + destination + "/c.mem\" could not be replaced: Input/output error. The old files that could "
+                   "not be put back are kept in \"" + old + "\".");
+    EXPECT_EQ(Read(old), (Folder{{"stale.mem", "old stale"}}));
+    Folder now = Read(destination);
+    now.erase(QDir(staging).dirName());
+    EXPECT_EQ(now, (Folder{{"a.mem", "old a"}, {"b.mem", "old b"}, {"notes.txt", "mine"}}));
+}
+
+// What lies in the destination under a staged name must be a file; a stale
+// name of a folder or FIFO is left alone.
+TEST_F(FolderSwapTest, AFolderOrFifoInTheWay)
+{
+    ASSERT_TRUE(QDir().mkpath(destination + "/c.mem/inside"));
+    QString why;
+    {
+        FolderSwap swap(destination);
+        EXPECT_FALSE(Swap(swap, why));
+    }
+    EXPECT_EQ(why, "\"" + destination + "/c.mem\" is a folder, not a file. The folder \"" + destination + "\" is as it was.");
+    Folder before = kBefore;
+    before["c.mem"] = "<folder>";
+    EXPECT_EQ(Read(destination), before);
+    ASSERT_TRUE(QDir(destination + "/c.mem").removeRecursively());
+
+    ASSERT_EQ(mkfifo(QFile::encodeName(destination + "/absent.mem").constData(), 0600), 0);
+    {
+        FolderSwap swap(destination);
+        EXPECT_TRUE(Swap(swap, why)) << why.toStdString();
+    }
+    struct stat status {};
+    ASSERT_EQ(lstat(QFile::encodeName(destination + "/absent.mem").constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A folder the user may not write into takes no staging folder.
+TEST_F(FolderSwapTest, AReadOnlyFolderIsLeftAsItWas)
+{
+    ASSERT_TRUE(QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString why;
+    {
+        ScopedFilePermissions asUser;
+        FolderSwap swap(destination);
+        EXPECT_FALSE(Swap(swap, why));
+    }
+    QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(why, "No new files could be made in \"" + destination + "\": Permission denied. The folder is as it was.");
+    EXPECT_EQ(Read(destination), kBefore);
+}
+
+} // namespace

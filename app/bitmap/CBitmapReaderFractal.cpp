@@ -32,9 +32,8 @@ bool CBitmapReader::CompressFractal(const QString &outPath, CProgressDlg *progre
     const QString scratch = AppDataFile(QStringLiteral("Fractal.xrf"));
     QByteArray header;
     // A write that failed left whatever lay there as it was: not ours to remove.
-    if (!HeaderBytes(header) || !SafeFile::WriteWhole(scratch, header, &why)) {
+    if (!HeaderBytes(header) || !SafeFile::WriteWhole(scratch, header, &why))
         return Refuse(FormatString(IDS_CANNOT_OPEN, {why.isEmpty() ? outPath : why}));
-    }
     QByteArray coded;
     bool done = CompressPlanes(scratch, progress, planeCoded)
              && SafeFile::ReadWhole(scratch, 4 * kLargestStreamBytes, coded, &why) == SafeFile::Read::Yes;

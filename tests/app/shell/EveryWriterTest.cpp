@@ -98,6 +98,7 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
              QString why;
              EXPECT_FALSE(SourceExport::WriteFile(path, QByteArray(8192, 's'), &why));
              EXPECT_TRUE(why.startsWith('"' + path + "\" ")) << why.toStdString();
+             return QString();
          },
          ""},
         {"fractal decoder output",

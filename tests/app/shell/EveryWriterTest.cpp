@@ -183,49 +183,44 @@ TEST_F(EveryWriterTest, TheProgramsOwnFilesRefuseAFifoAtOnce)
     const struct {
         const char *name; // in the data folder
         std::function<void()> use;
-        bool box;         // the tool's box names the FIFO
     } files[] = {
-        {"Com-1.txt", [] { EXPECT_FALSE(CommandLog().Open(AppDataFile("Com-1.txt"))); }, false},
+        {"Com-1.txt", [] { EXPECT_FALSE(CommandLog().Open(AppDataFile("Com-1.txt"))); }},
         {"extract.data",
          [] {
              YmodemTraceFile trace("extract.data");
              EXPECT_EQ(g_pYmodemTrace, nullptr) << "no trace";
-         },
-         false},
-        {"bmp.txt", [&bitmap] { EXPECT_TRUE(CBitmapReader().Open(bitmap)) << "read without its dump"; }, false},
+         }},
+        {"bmp.txt", [&bitmap] { EXPECT_TRUE(CBitmapReader().Open(bitmap)) << "read without its dump"; }},
         {"Compress.txt",
          [&plane, this] {
              CFractalCodec coder;
              coder.SetFiles(plane, TempPath("plane.fic"), 0);
-             prompter.AllowMessage(PromptMatch::Caption("Finished Compression"), IDOK);
              EXPECT_EQ(coder.Compress(nullptr, {.tolerance = 8.0, .rowLength = 64, .rowCount = 64, .deepDepth = 6,
                                                 .shallowDepth = 4, .domainStep = 1, .scaleBits = 5, .offsetBits = 7,
                                                 .scaleLimit = 1.0}),
                        0)
                  << "coded without its log";
-         },
-         false},
+         }},
+        // The reader tells its tool why, naming the FIFO; the tool shows it in its box.
         {"Raw.dat",
-         [&bitmap, this] {
+         [&bitmap, &fifoBox, this] {
              CBitmapReader reader;
              ASSERT_TRUE(reader.Open(bitmap));
              EXPECT_FALSE(reader.CompressFractal(TempPath("out.xrf"), nullptr));
-         },
-         true},
+             EXPECT_EQ(reader.GetFailureText(), fifoBox.arg("Raw.dat"));
+         }},
         {"Fractal.xrf",
-         [&bitmap, this] {
+         [&bitmap, &fifoBox, this] {
              CBitmapReader reader;
              ASSERT_TRUE(reader.Open(bitmap));
              EXPECT_FALSE(reader.CompressFractal(TempPath("out.xrf"), nullptr));
-         },
-         true},
+             EXPECT_EQ(reader.GetFailureText(), fifoBox.arg("Fractal.xrf"));
+         }},
     };
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
         const QString path = AppDataFile(file.name);
         ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        if (file.box)
-            prompter.ExpectMessage(PromptMatch::Text(fifoBox.arg(file.name)), IDOK);
         const auto started = std::chrono::steady_clock::now();
         file.use();
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "nothing waits on the FIFO";

@@ -199,7 +199,7 @@ int main(int argc, char **argv)
     for (const bool window : {false, true}) {
         std::vector<double> s;
         for (int i = 0; i < runs; ++i)
-            s.push_back(Time([&] { reader.WriteToPciMemory(&card, nullptr, 0, 0, kWidth, kHeight, window); }));
+            s.push_back(Time([&] { reader.WriteToPciMemory(&card, 0, 0, kWidth, kHeight, window); }));
         Line(window ? "PCI memory window" : "PCI mailbox", Median(s), copy, "memcpy");
     }
     // The lookup table on each port.

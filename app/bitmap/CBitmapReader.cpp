@@ -2,7 +2,6 @@
 
 #include "AppFolders.h"
 #include "CProgressDlg.h"
-#include "Prompts.h"
 #include "RegularFile.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
@@ -345,6 +344,7 @@ bool CBitmapReader::ReadColorTable(std::vector<uint32_t> &lut)
 
 bool CBitmapReader::ReadPixels(std::vector<uint32_t> &pixels)
 {
+    m_outOfMemory = false;
     if (!isOpen)
         return false;
     std::vector<uint8_t> row;
@@ -352,12 +352,12 @@ bool CBitmapReader::ReadPixels(std::vector<uint32_t> &pixels)
         pixels.resize(size_t(height) * wordsPerRow);
         row.resize(RowBytes());
     } catch (const std::bad_alloc &) {
-        MessageBox(nullptr, PromptText(IDS_NO_MEMORY), PromptText(IDS_NO_MEMORY_CAPTION), MB_OK | MB_ICONWARNING);
-        return false;
+        m_outOfMemory = true;
+        return Refuse(LoadString(IDS_NO_MEMORY));
     }
     for (uint32_t y = 0; y < height; ++y) {
         if (!ReadRow(y, row.data()))
-            return false;
+            return Refuse(LoadString(IDS_BMP_LINE_NOT_READ).arg(y + 1));
         uint32_t *words = pixels.data() + size_t(y) * wordsPerRow;
         for (uint32_t w = 0; w < wordsPerRow; ++w) {
             const uint8_t *b = row.data() + 4 * w;

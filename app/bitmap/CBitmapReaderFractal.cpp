@@ -4,7 +4,6 @@
 #include "AppFolders.h"
 #include "CFractalCodec.h"
 #include "CProgressDlg.h"
-#include "Prompts.h"
 #include "RegularFile.h"
 #include "ResourceIds.h"
 #include "SafeFile.h"
@@ -14,46 +13,42 @@ namespace {
 
 constexpr char kMagic[] = "XR Fractal";
 
-void ErrorBox(CProgressDlg *progress, const PromptText &text)
-{
-    MessageBox(progress, text, PromptText(IDS_ERROR), MB_OK | MB_ICONWARNING);
-}
-
 } // namespace
 
-bool CBitmapReader::CompressFractal(const QString &outPath, CProgressDlg *progress)
+bool CBitmapReader::CompressFractal(const QString &outPath, CProgressDlg *progress, const PlaneCoded &planeCoded)
 {
+    m_failure.clear();
     if (!isOpen)
         return false;
     // Only these depths split into colour planes; refuse before writing anything.
-    if (depth != 4 && depth != 8 && depth != 24) {
-        ErrorBox(progress, PromptText(IDS_ONLY_4_8_24_BITS, {QString::number(depth)}));
-        return false;
-    }
+    if (depth != 4 && depth != 8 && depth != 24)
+        return Refuse(FormatString(IDS_ONLY_4_8_24_BITS, {QString::number(depth)}));
     // Refused before the long work, then checked again by the write.
     QString why;
-    if (!SafeFile::CanWrite(outPath, &why)) {
-        ErrorBox(progress, PromptText(IDS_CANNOT_OPEN, {why}));
-        return false;
-    }
+    if (!SafeFile::CanWrite(outPath, &why))
+        return Refuse(FormatString(IDS_CANNOT_OPEN, {why}));
     // The planes are coded into a scratch file of the program's; only the
     // whole result replaces what outPath held.
     const QString scratch = AppDataFile(QStringLiteral("Fractal.xrf"));
     QByteArray header;
     // A write that failed left whatever lay there as it was: not ours to remove.
-    if (!HeaderBytes(header) || !SafeFile::WriteWhole(scratch, header, &why)) {
-        ErrorBox(progress, PromptText(IDS_CANNOT_OPEN, {why.isEmpty() ? outPath : why}));
-        return false;
-    }
+    if (!HeaderBytes(header) || !SafeFile::WriteWhole(scratch, header, &why))
+        return Refuse(FormatString(IDS_CANNOT_OPEN, {why.isEmpty() ? outPath : why}));
     QByteArray coded;
-    bool done = CompressPlanes(scratch, progress)
+    bool done = CompressPlanes(scratch, progress, planeCoded)
              && SafeFile::ReadWhole(scratch, 4 * kLargestStreamBytes, coded, &why) == SafeFile::Read::Yes;
     QFile::remove(scratch);
     if (done && !SafeFile::WriteWhole(outPath, coded, &why))
         done = false;
-    if (!done && !why.isEmpty())
-        ErrorBox(progress, PromptText(IDS_CANNOT_OPEN, {why}));
+    if (!done && m_failure.isEmpty() && !why.isEmpty())
+        Refuse(FormatString(IDS_CANNOT_OPEN, {why}));
     return done;
+}
+
+bool CBitmapReader::Refuse(const QString &reason)
+{
+    m_failure = reason;
+    return false;
 }
 
 // The magic, then the info header and colour table bytes as the file holds them.
@@ -71,21 +66,18 @@ bool CBitmapReader::HeaderBytes(QByteArray &bytes)
     return true;
 }
 
-bool CBitmapReader::CompressPlanes(const QString &outPath, CProgressDlg *progress)
+bool CBitmapReader::CompressPlanes(const QString &outPath, CProgressDlg *progress, const PlaneCoded &planeCoded)
 {
     const QString planePath = AppDataFile(QStringLiteral("Raw.dat"));
     for (int plane = 0; plane < 3; ++plane) {
         QString notAFile;
         FILE *planeFile = RegularFile::OpenForWriting(planePath, "w", notAFile);
-        if (planeFile == nullptr) {
-            ErrorBox(progress, PromptText(IDS_CANNOT_OPEN, {notAFile.isEmpty() ? planePath : notAFile}));
-            return false;
-        }
+        if (planeFile == nullptr)
+            return Refuse(FormatString(IDS_CANNOT_OPEN, {notAFile.isEmpty() ? planePath : notAFile}));
         const int words = WritePlaneFile(planeFile, progress, true, plane);
-        if (std::fclose(planeFile) != 0 || words == 0) {
-            ErrorBox(progress, words == 0 ? GetFailureText() : PromptText(IDS_CANNOT_OPEN, {planePath}));
-            return false;
-        }
+        // A plane not written keeps WritePlaneFile's reason.
+        if (std::fclose(planeFile) != 0 || words == 0)
+            return words == 0 ? false : Refuse(FormatString(IDS_CANNOT_OPEN, {planePath}));
         CFractalCodec codec;
         codec.SetFiles(planePath, outPath, 1);
         // The plane file holds height rows of width bytes.
@@ -102,10 +94,10 @@ bool CBitmapReader::CompressPlanes(const QString &outPath, CProgressDlg *progres
                                                      .positiveScalesOnly = false,
                                                      .searchAllSubclasses = false,
                                                      .searchAllClasses = false});
-        if (result != 0) {
-            ErrorBox(progress, PromptText(IDS_COMPRESSION_ERROR, {QString::number(result)}));
-            return false;
-        }
+        if (result != 0)
+            return Refuse(FormatString(IDS_COMPRESSION_ERROR, {QString::number(result)}));
+        if (planeCoded)
+            planeCoded(codec.CompressionRatio(), codec.PackedBytes());
     }
     return true;
 }

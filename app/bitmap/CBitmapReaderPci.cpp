@@ -4,7 +4,6 @@
 
 #include "CGenerator.h"
 #include "LinkRoutines.h"
-#include "Prompts.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
 #include "ToolLibrary.h"
@@ -67,14 +66,11 @@ bool CBitmapReader::FitsPciWindow(int x, int y, int screenWidth) const
     return end <= kPciVideoWindowBytes;
 }
 
-bool CBitmapReader::WriteToPciMemory(CGenerator *gen, QWidget *owner, int x, int y, int screenWidth,
-                                     int screenHeight, bool useDma)
+bool CBitmapReader::WriteToPciMemory(CGenerator *gen, int x, int y, int screenWidth, int screenHeight, bool useDma)
 {
     (void)screenHeight; // the rows go where the pitch puts them
-    const auto fail = [owner](const PromptText &text) {
-        MessageBox(owner, text, PromptText(IDS_ERROR), MB_OK | MB_ICONWARNING);
-        return false;
-    };
+    const auto fail = [this](unsigned id, const QStringList &inserts = {}) { return Refuse(FormatString(id, inserts)); };
+    m_failure.clear();
     if (!isOpen || !gen)
         return false;
     bool prepared = false;
@@ -93,12 +89,12 @@ bool CBitmapReader::WriteToPciMemory(CGenerator *gen, QWidget *owner, int x, int
             failure = lib.ErrorText();
     }, &failure);
     if (!ran || !prepared)
-        return fail(PromptText(IDS_IMGDL_PORT_PREPARE));
+        return fail(IDS_IMGDL_PORT_PREPARE);
     if (useDma && !window)
-        return fail(PromptText(IDS_IMGDL_CARD_FAILED, {QString::number(1), failure}));
+        return fail(IDS_IMGDL_CARD_FAILED, {QString::number(1), failure});
     // Writing past the window would write past the mapping.
     if (!FitsPciWindow(x, y, screenWidth))
-        return fail(PromptText(IDS_IMGDL_PAST_WINDOW, {QString::number(x), QString::number(y)}));
+        return fail(IDS_IMGDL_PAST_WINDOW, {QString::number(x), QString::number(y)});
 
     const uint64_t pitch = PciPitch(screenWidth);
     const size_t rowBytes = size_t(RowBytes());
@@ -107,14 +103,14 @@ bool CBitmapReader::WriteToPciMemory(CGenerator *gen, QWidget *owner, int x, int
     try {
         rows.resize(size_t(rowsAtOnce) * rowBytes);
     } catch (const std::bad_alloc &) {
-        return fail(PromptText(IDS_IMGDL_NO_MEMORY));
+        return fail(IDS_IMGDL_NO_MEMORY);
     }
     const uint64_t start = uint64_t(y) * pitch + uint64_t(x);
     for (uint32_t first = 0; first < height; first += rowsAtOnce) {
         const uint32_t count = std::min(rowsAtOnce, height - first);
         for (uint32_t i = 0; i < count; ++i) {
             if (!ReadRow(first + i, rows.data() + size_t(i) * rowBytes))
-                return fail(PromptText(IDS_IMGDL_INVALID_LINE));
+                return fail(IDS_IMGDL_INVALID_LINE);
         }
         uint32_t failedRow = 0;
         QString cardText;
@@ -153,7 +149,7 @@ bool CBitmapReader::WriteToPciMemory(CGenerator *gen, QWidget *owner, int x, int
             }
         }, &cardText);
         if (failedRow != 0 || !cardText.isEmpty())
-            return fail(PromptText(IDS_IMGDL_CARD_FAILED, {QString::number(failedRow ? failedRow : first + 1), cardText}));
+            return fail(IDS_IMGDL_CARD_FAILED, {QString::number(failedRow ? failedRow : first + 1), cardText});
     }
     return true;
 }

@@ -77,6 +77,10 @@ public:
                      double scaleLimit, int scaleBits, int offsetBits, QByteArray &plane);
     // Bytes of every buffer the last run allocated.
     long long AllocatedBytes() const { return m_allocated; }
+    // The stream the last Compress wrote: its bytes, and the plane's bytes
+    // a stream byte ("Compression = ... from ... bytes"); 0 after a failure.
+    long long PackedBytes() const { return m_packedBytes; }
+    double CompressionRatio() const;
     // The transformations the last Compress wrote, in stream order.
     const std::vector<FractalRangeCode> &RangeCodes() const { return m_rangeCodes; }
     void Release();
@@ -142,6 +146,7 @@ private:
     bool m_append = false;
     QFile m_log;
     long long m_allocated = 0;
+    long long m_packedBytes = 0;
 
     FractalSettings m_settings;
     FractalHeader m_header;

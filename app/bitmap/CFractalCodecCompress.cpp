@@ -2,8 +2,6 @@
 #include "CFractalCodec.h"
 
 #include "CProgressDlg.h"
-#include "Numbers.h"
-#include "Prompts.h"
 #include "RegularFile.h"
 #include "ResourceIds.h"
 #include "SafeFile.h"
@@ -52,6 +50,7 @@ int CFractalCodec::Compress(CProgressDlg *progress, const FractalSettings &setti
 {
     Release();
     m_allocated = 0;
+    m_packedBytes = 0;
     m_rangeCodes.clear();
     m_settings = settings;
     OpenLog("Compress.txt");
@@ -86,12 +85,14 @@ int CFractalCodec::Compress(CProgressDlg *progress, const FractalSettings &setti
     output.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
     if (!SafeFile::WriteWhole(m_output, output))
         return Fail(kFileError);
-
-    const double ratio = double(m_header.rowLength) * m_header.rowCount / double(bytes.size());
-    MessageBox(progress, PromptText(IDS_COMPRESSION_RESULT, {FormatFixed(ratio, 6), QString::number(qulonglong(bytes.size()))}),
-               PromptText(IDS_FINISHED_COMPRESSION), MB_OK | MB_ICONINFORMATION);
+    m_packedBytes = static_cast<long long>(bytes.size());
     Release();
     return 0;
+}
+
+double CFractalCodec::CompressionRatio() const
+{
+    return m_packedBytes > 0 ? double(m_header.rowLength) * m_header.rowCount / double(m_packedBytes) : 0;
 }
 
 int CFractalCodec::ReadPlane(CProgressDlg *progress)

@@ -57,7 +57,7 @@ public:
     // lines[0] is a placeholder. Marks the item modified and tells the owner
     // whatever happened; false when the parse failed or a value was refused.
     bool ImportCommandLines(QStringList &lines) override;
-    void WriteCommandFile(const QString &path, const QString &name) override;
+    bool WriteCommandFile(const QString &path, const QString &name, QString &failure) override;
 
     // ===== Format traffic with a generator (CFormatTraffic.cpp) ==============
     // Uploads, checks and stores the format under its name. False when it

@@ -10,7 +10,6 @@
 #include "FormatCommandFile.h"
 #include "FormatCommandParser.h"
 #include "MessageTarget.h"
-#include "Prompts.h"
 #include "SafeFile.h"
 #include "StringTable.h"
 
@@ -71,19 +70,22 @@ bool CFormat::ImportCommandLines(QStringList &lines)
     return parsed;
 }
 
-void CFormat::WriteCommandFile(const QString &path, const QString &name)
+bool CFormat::WriteCommandFile(const QString &path, const QString &name, QString &failure)
 {
     FormatRecord record;
     // The name goes into command lines of its own; a line end in it would add lines.
     QString error = CommandNameProblem(name);
     if (!error.isEmpty() || !m_data->FillRecord(record, &error)) {
-        AfxMessageBox(PromptText(IDS_FORMAT_CANNOT_BE_WRITTEN, {error}), MB_OK | MB_ICONEXCLAMATION);
-        return;
+        failure = FormatString(IDS_FORMAT_CANNOT_BE_WRITTEN, {error});
+        return false;
     }
     QByteArray text;
     for (const QString &line : FormatCommandLines(record, name))
         text += line.toLatin1() + "\r\n";
     QString why;
-    if (!SafeFile::WriteWhole(path, text, &why))
-        AfxMessageBox(PromptText(IDS_ERROR_CREATING_FILE_WHY, {why}), MB_OK | MB_ICONEXCLAMATION);
+    if (!SafeFile::WriteWhole(path, text, &why)) {
+        failure = FormatString(IDS_ERROR_CREATING_FILE_WHY, {why});
+        return false;
+    }
+    return true;
 }

@@ -75,7 +75,7 @@ QString CGenData::GetFileFilter() const { return {}; }
 bool CGenData::ImportTokens(CCommandReader &) { return false; }
 bool CGenData::ImportLegacyBinary(CArchive &) { return false; }
 bool CGenData::ImportCommandLines(QStringList &) { return false; }
-void CGenData::WriteCommandFile(const QString &, const QString &) {}
+bool CGenData::WriteCommandFile(const QString &, const QString &, QString &) { return true; }
 bool CGenData::SendToGenerator(CGenerator *, CProgressDlg *) { return false; }
 bool CGenData::RecallFromGenerator(const QString &, CGenerator *, CProgressDlg *) { return false; }
 int CGenData::LinesLeftOut() const { return 0; }

@@ -88,7 +88,10 @@ public:
     virtual bool ImportTokens(CCommandReader &reader);
     virtual bool ImportLegacyBinary(CArchive &ar);
     virtual bool ImportCommandLines(QStringList &lines);
-    virtual void WriteCommandFile(const QString &path, const QString &name);
+    // Writes the item's command file whole, or nothing: false with the text
+    // of the box its writer shows in failure (the item refused, or the
+    // file could not be written and why).
+    virtual bool WriteCommandFile(const QString &path, const QString &name, QString &failure);
     virtual bool SendToGenerator(CGenerator *generator, CProgressDlg *progress);
     virtual bool RecallFromGenerator(const QString &name, CGenerator *generator, CProgressDlg *progress);
     // The item's flag, or unsaved changes of an open editor.

@@ -722,8 +722,10 @@ bool CGeneratorDataPane::CopyFromGenerator(const QByteArray &block)
     CGenerator::Operation targetOperation(target);
     CProgressDlg progress(this, true);
     for (CGenerator *generator : {source, target}) {
-        generator->CmdOutgOn(false, true);
-        generator->CmdAllu();
+        generator->RunCommands(nullptr, [generator](CommandJob &) {
+            generator->CmdOutgOn(false, true);
+            generator->CmdAllu();
+        });
     }
     target->Delay(kSettleBeforeCopy);
     for (qsizetype i = 0; i < names.size(); ++i) {

@@ -10,7 +10,6 @@
 #include "LegacyPrimitiveReader.h"
 #include "MessageTarget.h"
 #include "PrimitiveLineReader.h"
-#include "Prompts.h"
 #include "ResourceIds.h"
 #include "SafeFile.h"
 #include "StringTable.h"
@@ -240,7 +239,7 @@ bool CImage::ImportTokens(CCommandReader &reader)
     return true;
 }
 
-void CImage::WriteCommandFile(const QString &path, const QString &name)
+bool CImage::WriteCommandFile(const QString &path, const QString &name, QString &failure)
 {
     // The name goes into lines of its own; a line end in it would add lines.
     QString problem = CommandNameProblem(name);
@@ -248,8 +247,8 @@ void CImage::WriteCommandFile(const QString &path, const QString &name)
     if (problem.isEmpty())
         CollectImageLines(m_primitives, lines, problem);
     if (!problem.isEmpty()) {
-        AfxMessageBox(PromptText(IDS_IMAGE_NOT_WRITTEN, {PrintableName(name), problem}), MB_OK | MB_ICONEXCLAMATION);
-        return;
+        failure = FormatString(IDS_IMAGE_NOT_WRITTEN, {PrintableName(name), problem});
+        return false;
     }
     QByteArray text;
     const auto add = [&text](const QString &line) { text += line.toLatin1() + "\r\n"; };
@@ -264,6 +263,9 @@ void CImage::WriteCommandFile(const QString &path, const QString &name)
     for (const char *tail : {"OUTG 1", "IMGU?", "IMGN?", "ALLU;*OPC?"})
         add(QLatin1String(tail));
     QString why;
-    if (!SafeFile::WriteWhole(path, text, &why))
-        AfxMessageBox(PromptText(IDS_ERROR_CREATING_FILE_WHY, {why}), MB_OK | MB_ICONEXCLAMATION);
+    if (!SafeFile::WriteWhole(path, text, &why)) {
+        failure = FormatString(IDS_ERROR_CREATING_FILE_WHY, {why});
+        return false;
+    }
+    return true;
 }

@@ -54,9 +54,9 @@ public:
     // true; empties lines.
     bool ImportCommandLines(QStringList &lines) override;
     // Built whole before the file is touched; a line no command line can
-    // carry, or a file that cannot be written, is reported and nothing is
-    // written.
-    void WriteCommandFile(const QString &path, const QString &name) override;
+    // carry, or a file that cannot be written, is reported in failure and
+    // nothing is written.
+    bool WriteCommandFile(const QString &path, const QString &name, QString &failure) override;
 
     // ===== Traffic with generators (CImageTraffic.cpp) ==========================
     // Stores the image in the generator under its name. False, with the

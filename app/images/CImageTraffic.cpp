@@ -333,6 +333,7 @@ ImageCopy CopyImage(const QString &name, CGenerator *source, CGenerator *target,
         closeBoth();
         return ImageCopy::NotStored;
     }
+    // convention-rule-ok: two generators, a line each way at a time, Cancel polled after each (a job is one generator's)
     for (int i = 1; i <= count; ++i) {
         const QString line = s.QueryIstpLine(i);
         const bool answered = s.LastCommandSucceeded();

@@ -76,6 +76,8 @@ bool CPixelMapEditor::ImportBitmap(const QString &path)
     // A table of fewer colours than the depth indexes: the rest black.
     read.FitLut();
     if (!reader.ReadPixels(read.pixels)) {
+        if (reader.OutOfMemory())
+            ShowRefusal(this, PromptText(IDS_NO_MEMORY), IDS_NO_MEMORY_CAPTION, MB_ICONWARNING);
         ShowRefusal(this, PromptText(IDS_MAP_PIXELS_UNREADABLE), IDS_MAP_ERROR_UPPER, MB_ICONWARNING);
         return false;
     }

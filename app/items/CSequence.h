@@ -41,7 +41,7 @@ public:
     // Marks the item modified and tells the owner; false, with LastError,
     // when a value could not be read.
     bool ImportCommandLines(QStringList &lines) override;
-    void WriteCommandFile(const QString &path, const QString &name) override;
+    bool WriteCommandFile(const QString &path, const QString &name, QString &failure) override;
 
     // ===== Traffic with generators (CSequenceTraffic.cpp) =====================
     // Uploads the steps and stores them under the item's name; false when

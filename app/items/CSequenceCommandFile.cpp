@@ -8,7 +8,6 @@
 #include "FormatCommandFile.h"
 #include "MessageTarget.h"
 #include "Numbers.h"
-#include "Prompts.h"
 #include "SafeFile.h"
 #include "StringTable.h"
 
@@ -265,7 +264,7 @@ bool CSequence::ImportCommandLines(QStringList &lines)
     return parse.error.isEmpty();
 }
 
-void CSequence::WriteCommandFile(const QString &path, const QString &name)
+bool CSequence::WriteCommandFile(const QString &path, const QString &name, QString &failure)
 {
     // The names go into command lines of their own; a line end in one would add lines.
     QString problem = CommandNameProblem(name);
@@ -276,13 +275,16 @@ void CSequence::WriteCommandFile(const QString &path, const QString &name)
             problem = CommandNameProblem(step.imageName);
     }
     if (!problem.isEmpty()) {
-        AfxMessageBox(PromptText(IDS_SEQUENCE_CANNOT_BE_WRITTEN, {problem}), MB_OK | MB_ICONEXCLAMATION);
-        return;
+        failure = FormatString(IDS_SEQUENCE_CANNOT_BE_WRITTEN, {problem});
+        return false;
     }
     QByteArray text;
     for (const QString &line : SequenceCommandLines(m_steps, name))
         text += line.toLatin1() + "\r\n";
     QString why;
-    if (!SafeFile::WriteWhole(path, text, &why))
-        AfxMessageBox(PromptText(IDS_ERROR_CREATING_FILE_WHY, {why}), MB_OK | MB_ICONEXCLAMATION);
+    if (!SafeFile::WriteWhole(path, text, &why)) {
+        failure = FormatString(IDS_ERROR_CREATING_FILE_WHY, {why});
+        return false;
+    }
+    return true;
 }

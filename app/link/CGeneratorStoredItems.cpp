@@ -533,15 +533,17 @@ bool CGenerator::WriteDirectory(const QString& dir, const QStringList& entries)
 {
     // A directory holds at most kMaxListEntries names; the rest would be refused.
     const QStringList kept = entries.mid(0, kMaxListEntries);
-    CmdDirn(dir);
-    bool ok = LastCommandSucceeded();
-    if (ok) {
+    // The names go as one job on the port thread; its first failure ends it.
+    bool opened = false;
+    bool ok = RunCommands(nullptr, [&](CommandJob&) {
+        CmdDirn(dir);
+        if (!(opened = LastCommandSucceeded()))
+            return;
         CmdDirb();
-        ok = LastCommandSucceeded();
-        for (qsizetype i = 0; ok && i < kept.size(); ++i) {
+        for (qsizetype i = 0; i < kept.size(); ++i)
             CmdNami(int(i) + 1, kept.at(i));
-            ok = LastCommandSucceeded();
-        }
+    });
+    if (opened) {
         // Ends the edit either way; without DIRA the stored directory stays as it was.
         CmdDire();
         ok = ok && LastCommandSucceeded();

@@ -467,6 +467,8 @@ bool CDataListView::WriteCmdFile()
     if (!result.accepted || result.paths.isEmpty())
         return false;
     WriteProfileString(kFolders, kFileSave, FolderOf(result.paths.first()));
-    GetRowItem(m_list->indexOfTopLevelItem(rows.first()))->WriteCommandFile(result.paths.first(), name);
+    QString failure;
+    if (!GetRowItem(m_list->indexOfTopLevelItem(rows.first()))->WriteCommandFile(result.paths.first(), name, failure))
+        MessageBox(this, PromptText(failure), PromptText(), MB_OK | MB_ICONEXCLAMATION);
     return true;
 }

@@ -296,6 +296,7 @@ bool CGeneratorListView::CheckFirmwareVersion(CGenerator &generator)
     const double opened = generator.GetFirmwareVersion();
     if (opened >= kMinFirmware && opened <= kMaxFirmware)
         return true;
+    // convention-rule-ok: a retry; each attempt goes even after a failed one, which a job would not send
     for (int attempt = 0; attempt < kVersionRetries; ++attempt) {
         const double version = generator.QueryVerf();
         if (version > kMinFirmware && version < kMaxFirmware) {

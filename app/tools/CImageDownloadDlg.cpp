@@ -6,6 +6,7 @@
 #include "CProgressDlg.h"
 #include "CValueEdit.h"
 #include "DialogControls.h"
+#include "Numbers.h"
 #include "PortType.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
@@ -351,7 +352,13 @@ void CImageDownloadDlg::OnCompress()
     const QString output = (dot < 0 ? path : path.left(dot)) + QStringLiteral(".xrf");
     m_operating = true;
     CProgressDlg progress(this, false);
-    m_reader.CompressFractal(output, &progress);
+    // The codec's verdict on each plane as it is coded, then why it stopped.
+    const bool done = m_reader.CompressFractal(output, &progress, [&progress](double ratio, long long packedBytes) {
+        MessageBox(&progress, PromptText(IDS_COMPRESSION_RESULT, {FormatFixed(ratio, 6), QString::number(packedBytes)}),
+                   PromptText(IDS_FINISHED_COMPRESSION), MB_OK | MB_ICONINFORMATION);
+    });
+    if (!done && !m_reader.GetFailureText().isEmpty())
+        MessageBox(&progress, m_reader.GetFailureText(), PromptText(IDS_ERROR), MB_OK | MB_ICONWARNING);
     progress.DestroyWindow();
     m_operating = false;
 }

@@ -9,6 +9,7 @@
 #include "CProgressDlg.h"
 #include "CValueEdit.h"
 #include "CardStream.h"
+#include "CommandJob.h"
 #include "DialogControls.h"
 #include "GeneratorViewHost.h"
 #include "MessageTarget.h"
@@ -246,7 +247,9 @@ void CImageDownloadDlg::DownloadPci(CGenerator &gen)
     gen.CmdOutgOn(false, false);
     gen.CmdAllu();
     gen.Delay(0.5);
-    const bool written = m_reader.WriteToPciMemory(&gen, &progress, at.x, at.y, at.screenWidth, at.screenHeight, useDma);
+    const bool written = m_reader.WriteToPciMemory(&gen, at.x, at.y, at.screenWidth, at.screenHeight, useDma);
+    if (!written && !m_reader.GetFailureText().isEmpty())
+        MessageBox(&progress, m_reader.GetFailureText(), PromptText(IDS_ERROR), MB_OK | MB_ICONWARNING);
     // The outputs come back on even after a partial write.
     gen.CmdOutgOn(true, false);
     gen.CmdAllu();
@@ -264,12 +267,15 @@ bool CImageDownloadDlg::SetLut(CGenerator &gen, CProgressDlg &progress)
         MessageBox(this, PromptText(IDS_IMGDL_NO_LUT), PromptText(IDS_ERROR), MB_OK | MB_ICONWARNING);
         return false;
     }
-    gen.CmdSlut(0);
-    gen.CmdLute();
-    gen.CmdLmax(255);
-    for (size_t i = 0; i < lut.size(); ++i) {
-        progress.SetStatus(IDC_STATUS2, FormatString(IDS_IMGDL_LUT_INDEX, {QString::number(i)}));
-        gen.CmdRgbwColor(int(i), lut[i]);
-    }
+    // One job on the port thread, each index shown as it goes.
+    gen.RunCommands(&progress, [&](CommandJob &job) {
+        gen.CmdSlut(0);
+        gen.CmdLute();
+        gen.CmdLmax(255);
+        for (size_t i = 0; i < lut.size(); ++i) {
+            job.Status(FormatString(IDS_IMGDL_LUT_INDEX, {QString::number(i)}));
+            gen.CmdRgbwColor(int(i), lut[i]);
+        }
+    });
     return true;
 }

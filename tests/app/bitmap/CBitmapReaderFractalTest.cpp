@@ -1,6 +1,7 @@
 // The .xrf writer: the magic, the source's header and colour table bytes,
 // then the three colour planes as the codec codes them, each above the
-// quality floor; refusals leave no file.
+// quality floor and each told to the caller as it is coded; refusals leave
+// no file and say why.
 
 #include "CBitmapReader.h"
 
@@ -15,8 +16,6 @@
 #include <string>
 
 namespace {
-
-constexpr char kFinished[] = "Finished Compression";
 
 class CompressFractalTest : public PlatformTest {
 protected:
@@ -74,20 +73,11 @@ protected:
         return ReadFile(out);
     }
 
-    size_t FinishedBoxes() const
-    {
-        size_t count = 0;
-        for (const PromptRecord &r : prompter.Messages())
-            count += r.caption == QLatin1String(kFinished) ? 1 : 0;
-        return count;
-    }
-
     CBitmapReader reader;
 };
 
 TEST_F(CompressFractalTest, TheFileHoldsTheHeadersThenThreeCodedPlanes)
 {
-    prompter.AllowMessage(PromptMatch::Caption(QLatin1String(kFinished)), IDOK);
     const struct {
         const char *name;
         QStringList options;
@@ -106,9 +96,11 @@ TEST_F(CompressFractalTest, TheFileHoldsTheHeadersThenThreeCodedPlanes)
         ASSERT_TRUE(reader.Open(bitmap)) << qPrintable(reader.GetFailureText());
         ASSERT_EQ(reader.depth, kind.depth);
         const QString xrf = TempPath(QStringLiteral("picture.xrf"));
-        const size_t before = FinishedBoxes();
-        ASSERT_TRUE(reader.CompressFractal(xrf, nullptr));
-        EXPECT_EQ(FinishedBoxes() - before, 3u);
+        std::vector<std::pair<double, long long>> told;
+        ASSERT_TRUE(reader.CompressFractal(xrf, nullptr, [&told](double ratio, long long packedBytes) {
+            told.emplace_back(ratio, packedBytes);
+        }));
+        ASSERT_EQ(told.size(), 3u) << "once a plane";
 
         const QByteArray file = ReadFile(xrf);
         const QByteArray source = ReadFile(bitmap);
@@ -116,9 +108,14 @@ TEST_F(CompressFractalTest, TheFileHoldsTheHeadersThenThreeCodedPlanes)
         EXPECT_EQ(file.left(10), QByteArray("XR Fractal"));
         EXPECT_EQ(file.mid(10, 40 + kind.tableBytes), source.mid(14, 40 + kind.tableBytes));
         QByteArray streams;
-        for (const char *channel : {"R", "G", "B"}) {
+        const char *const channels[] = {"R", "G", "B"};
+        for (size_t p = 0; p < 3; ++p) {
+            const char *channel = channels[p];
             const QByteArray plane = Channel(bitmap, channel);
             const QByteArray stream = Stream(plane, kWidth, kHeight);
+            const auto &[ratio, packedBytes] = told[p];
+            EXPECT_EQ(packedBytes, stream.size()) << channel;
+            EXPECT_DOUBLE_EQ(ratio, double(kWidth * kHeight) / double(stream.size())) << channel;
             streams += stream;
             const double floor = Psnr(plane, FloorPlane(plane, kWidth, kHeight, 128 >> 6));
             EXPECT_GE(Psnr(plane, Decode(stream)), floor) << channel;
@@ -143,9 +140,8 @@ TEST_F(CompressFractalTest, RefusalsLeaveNoFile)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(reader.Open(Bitmap(row.width, row.height, row.options)));
-        prompter.ExpectMessage(PromptMatch::Text(QLatin1String(row.text)).AndCaption(QStringLiteral("Error")), IDOK,
-                               MB_OK | MB_ICONWARNING);
         EXPECT_FALSE(reader.CompressFractal(xrf, nullptr));
+        EXPECT_EQ(reader.GetFailureText(), QLatin1String(row.text));
         EXPECT_FALSE(QFile::exists(xrf));
     }
 
@@ -158,23 +154,20 @@ TEST_F(CompressFractalTest, RefusalsLeaveNoFile)
     const QString path = TempPath(QStringLiteral("deep.bmp"));
     ASSERT_TRUE(WriteFile(path, deep.Bytes()));
     ASSERT_TRUE(reader.Open(path));
-    prompter.ExpectMessage(
-        PromptMatch::Text(QStringLiteral("Only bitmaps of 4, 8 and 24 bits a pixel can be compressed; this one has 32."))
-            .AndCaption(QStringLiteral("Error")),
-        IDOK, MB_OK | MB_ICONWARNING);
     EXPECT_FALSE(reader.CompressFractal(xrf, nullptr));
+    EXPECT_EQ(reader.GetFailureText(),
+              QStringLiteral("Only bitmaps of 4, 8 and 24 bits a pixel can be compressed; this one has 32."));
     EXPECT_FALSE(QFile::exists(xrf));
 
     ASSERT_TRUE(reader.Open(Bitmap(64, 64, {"-type", "truecolor"})));
     const QString nowhere = TempPath(QStringLiteral("no/folder/x.xrf"));
-    prompter.ExpectMessage(PromptMatch::Id(IDS_CANNOT_OPEN).AndCaption(QStringLiteral("Error")), IDOK, MB_OK | MB_ICONWARNING);
     EXPECT_FALSE(reader.CompressFractal(nowhere, nullptr));
-    ASSERT_FALSE(prompter.Messages().empty());
-    EXPECT_TRUE(prompter.Messages().back().text.startsWith("Unable to open the file:\n\n\"" + nowhere + "\" could not be written: "))
-        << prompter.Messages().back().text.toStdString();
+    EXPECT_TRUE(reader.GetFailureText().startsWith("Unable to open the file:\n\n\"" + nowhere + "\" could not be written: "))
+        << reader.GetFailureText().toStdString();
 
     reader.Close();
     EXPECT_FALSE(reader.CompressFractal(xrf, nullptr));
+    EXPECT_EQ(reader.GetFailureText(), QString()) << "nothing open, nothing to say";
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 // The bitmap's rows written into a PCI generator's video memory, by the
 // card's mailbox and by its memory window, against the simulator's card:
 // where each row lands, the bytes around it that must stay, the window's
-// end, and a card that stops answering.
+// end, and a card that stops answering, each refusal with its reason.
 
 #include "CBitmapReader.h"
 
 #include "BitmapFixtures.h"
 #include "CGenerator.h"
 #include "CardSimulator.h"
+#include "StringTable.h"
 #include "ToolLibrary.h"
 #include "TestSupport.h"
 
@@ -62,7 +63,7 @@ TEST_F(BitmapPciTest, RowsLandAtThePitchByMailboxAndByWindow)
         CBitmapReader reader;
         ASSERT_TRUE(reader.Open(path));
         // 640 wide: pitch 1024; x = 2 puts each row start at address bits 0-1 = 2.
-        ASSERT_TRUE(reader.WriteToPciMemory(&gen, nullptr, 2, 1, 640, 480, window));
+        ASSERT_TRUE(reader.WriteToPciMemory(&gen, 2, 1, 640, 480, window));
         for (int r = 0; r < 3; ++r) {
             const uint32_t rowAt = uint32_t((1 + r) * 1024 + 2);
             EXPECT_EQ(VideoByte(rowAt - 1), 0xA5) << "the word's lower bytes stay, row " << r;
@@ -100,15 +101,15 @@ TEST_F(BitmapPciTest, RefusesRowsPastTheWindow)
     EXPECT_FALSE(reader.FitsPciWindow(0, 8190, 640));
     EXPECT_FALSE(reader.FitsPciWindow(-1, 0, 640));
     for (const bool window : {false, true}) {
-        prompter.ExpectMessage(PromptMatch::Id(IDS_IMGDL_PAST_WINDOW), IDOK);
-        EXPECT_FALSE(reader.WriteToPciMemory(&gen, nullptr, 1020, 8189, 640, 480, window));
+        EXPECT_FALSE(reader.WriteToPciMemory(&gen, 1020, 8189, 640, 480, window));
+        EXPECT_EQ(reader.GetFailureText(), FormatString(IDS_IMGDL_PAST_WINDOW, {"1020", "8189"}));
     }
     for (uint32_t a = lastRow - 2048; a < lastRow + 1024; a += 4)
         ASSERT_EQ(card().word(a), kFill) << a;
 }
 
 // A card whose mailbox stops answering: the first word fails, no other is
-// tried, and the box shows the library's text.
+// tried, and the reason gives the library's text.
 class DeadMailbox : public ToolLibrary {
 public:
     DeadMailbox() : m_previous(InstallToolLibrary(this)) {}
@@ -140,11 +141,9 @@ TEST_F(BitmapPciTest, ADeadCardStopsAtItsFirstWord)
     CBitmapReader reader;
     ASSERT_TRUE(reader.Open(path));
     DeadMailbox dead;
-    prompter.ExpectMessage(PromptMatch::Id(IDS_IMGDL_CARD_FAILED).AndCaption(QStringLiteral("Error")), IDOK);
-    EXPECT_FALSE(reader.WriteToPciMemory(&gen, nullptr, 0, 0, 640, 480, false));
+    EXPECT_FALSE(reader.WriteToPciMemory(&gen, 0, 0, 640, 480, false));
     EXPECT_EQ(dead.calls, 1);
-    ASSERT_FALSE(prompter.Messages().empty());
-    EXPECT_TRUE(prompter.Messages().back().text.contains(QStringLiteral("Time-out."))) << prompter.Messages().back().text.toStdString();
+    EXPECT_EQ(reader.GetFailureText(), FormatString(IDS_IMGDL_CARD_FAILED, {"1", "Time-out."}));
 }
 
 } // namespace

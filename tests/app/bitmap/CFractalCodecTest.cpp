@@ -101,14 +101,9 @@ FractalSettings Settings(int rowLength, int rowCount)
             .searchAllClasses = false};
 }
 
+// The codec shows nothing: a box would fail the scripted prompter.
 class FractalCodecTest : public PlatformTest {
 protected:
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        prompter.AllowMessage(PromptMatch::Caption(QStringLiteral("Finished Compression")), IDOK);
-    }
-
     // The stream of a plane, or empty; result gets Compress's answer.
     QByteArray Encode(const QByteArray &plane, const FractalSettings &settings, int *result = nullptr)
     {
@@ -122,7 +117,13 @@ protected:
             *result = r;
         else
             EXPECT_EQ(r, 0);
-        return ReadFile(out);
+        const QByteArray stream = ReadFile(out);
+        // What the caller is told of the stream is the stream written.
+        EXPECT_EQ(codec.PackedBytes(), r == 0 ? stream.size() : 0);
+        if (r == 0) {
+            EXPECT_DOUBLE_EQ(codec.CompressionRatio(), double(settings.rowLength) * settings.rowCount / double(stream.size()));
+        }
+        return stream;
     }
 
     QByteArray Decode(const QByteArray &stream, int *result = nullptr)
@@ -156,9 +157,9 @@ TEST_F(FractalCodecTest, AConstantPlaneGivesTheHeaderAndOneScaleZeroTransformati
     ASSERT_EQ(stream.size(), 421);
     EXPECT_EQ(stream.left(8), QByteArray::fromHex("268004004 00a6053").replace(' ', ""));
     EXPECT_EQ(stream, expected.Bytes());
-    ASSERT_FALSE(prompter.Messages().empty());
-    EXPECT_EQ(prompter.Messages().back().text, QStringLiteral("Compression = 9.729216 from 421 bytes"));
-    EXPECT_EQ(prompter.Messages().back().flags, unsigned(MB_OK | MB_ICONINFORMATION));
+    // "Compression = 9.729216 from 421 bytes", as the tool shows it.
+    EXPECT_EQ(codec.PackedBytes(), 421);
+    EXPECT_NEAR(codec.CompressionRatio(), 9.729216, 5e-7);
 }
 
 TEST_F(FractalCodecTest, AStreamOfWholeBytesHasNoPaddingByte)

@@ -46,7 +46,8 @@ protected:
     QByteArray Write(CFormat &format, const QString &name)
     {
         const QString path = TempPath(QStringLiteral("out.cmd"));
-        format.WriteCommandFile(path, name);
+        QString failure;
+        EXPECT_TRUE(format.WriteCommandFile(path, name, failure)) << failure.toStdString();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -103,11 +104,10 @@ TEST_F(FormatCommandFileTest, FlagsCodesAndPrecisionAreWrittenAsTheGeneratorTake
 TEST_F(FormatCommandFileTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten)
 {
     const QString path = TempPath(QStringLiteral("missing/out.cmd"));
-    prompter.ExpectMessage(PromptMatch::Text(QStringLiteral("Error Creating File\n\n\"%1\" could not be written: No such "
-                                                            "file or directory.")
-                                                 .arg(path)),
-                           IDOK, MB_OK | MB_ICONEXCLAMATION);
-    format.WriteCommandFile(path, QStringLiteral("VGA"));
+    QString failure;
+    EXPECT_FALSE(format.WriteCommandFile(path, QStringLiteral("VGA"), failure));
+    EXPECT_EQ(failure, QStringLiteral("Error Creating File\n\n\"%1\" could not be written: No such file or directory.")
+                           .arg(path));
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -124,11 +124,11 @@ TEST_F(FormatCommandFileTest, AWriteTheDiskCutsShortIsReportedAndKeepsTheOldFile
     for (long long room : {0LL, 100LL}) {
         SCOPED_TRACE(room);
         ScopedFileSizeLimit full(room);
-        prompter.ExpectMessage(PromptMatch::Text(QStringLiteral("Error Creating File\n\n\"%1\" could not be written: File too "
-                                                                "large. The file already there is unchanged.")
-                                                     .arg(path)),
-                               IDOK, MB_OK | MB_ICONEXCLAMATION);
-        format.WriteCommandFile(path, QStringLiteral("VGA"));
+        QString failure;
+        EXPECT_FALSE(format.WriteCommandFile(path, QStringLiteral("VGA"), failure));
+        EXPECT_EQ(failure, QStringLiteral("Error Creating File\n\n\"%1\" could not be written: File too large. The file "
+                                          "already there is unchanged.")
+                               .arg(path));
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -139,9 +139,9 @@ TEST_F(FormatCommandFileTest, AWriteTheDiskCutsShortIsReportedAndKeepsTheOldFile
 
 TEST_F(FormatCommandFileTest, ADeviceIsNotWrittenTo)
 {
-    prompter.ExpectMessage(PromptMatch::Text(QStringLiteral("Error Creating File\n\n\"/dev/null\" is a device, not a file.")),
-                           IDOK, MB_OK | MB_ICONEXCLAMATION);
-    format.WriteCommandFile(QStringLiteral("/dev/null"), QStringLiteral("VGA"));
+    QString failure;
+    EXPECT_FALSE(format.WriteCommandFile(QStringLiteral("/dev/null"), QStringLiteral("VGA"), failure));
+    EXPECT_EQ(failure, QStringLiteral("Error Creating File\n\n\"/dev/null\" is a device, not a file."));
     struct stat status {};
     ASSERT_EQ(stat("/dev/null", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device stays a device";
@@ -150,9 +150,10 @@ TEST_F(FormatCommandFileTest, ADeviceIsNotWrittenTo)
 TEST_F(FormatCommandFileTest, AFormatWhoseTimesGiveNoCountsIsNotWritten)
 {
     format.Data().hTotalTime = 1e300;
-    prompter.ExpectMessage(PromptMatch::Contains(QStringLiteral("horizontal total")), IDOK);
     const QString path = TempPath(QStringLiteral("out.cmd"));
-    format.WriteCommandFile(path, QStringLiteral("VGA"));
+    QString failure;
+    EXPECT_FALSE(format.WriteCommandFile(path, QStringLiteral("VGA"), failure));
+    EXPECT_TRUE(failure.contains(QStringLiteral("horizontal total"))) << failure.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -203,9 +204,10 @@ TEST_F(FormatCommandFileTest, ANameThatWouldBreakALineIsNotWritten)
 {
     for (const QString &name : {QStringLiteral("VGA\r\nFMTK VGA"), QStringLiteral("A;B"), QStringLiteral("A\"B")}) {
         SCOPED_TRACE(name.toStdString());
-        prompter.ExpectMessage(PromptMatch::Contains(QStringLiteral("which a command line cannot carry")), IDOK);
         const QString path = TempPath(QStringLiteral("bad.cmd"));
-        format.WriteCommandFile(path, name);
+        QString failure;
+        EXPECT_FALSE(format.WriteCommandFile(path, name, failure));
+        EXPECT_TRUE(failure.contains(QStringLiteral("which a command line cannot carry"))) << failure.toStdString();
         EXPECT_FALSE(QFile::exists(path));
     }
 }

@@ -24,6 +24,7 @@
 #include "ProgramTools.h"
 #include "StringTable.h"
 #include "TestSupport.h"
+#include "ToolLibrary.h"
 
 #include "gensim/Simulator.h"
 
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <sys/stat.h>
@@ -646,6 +648,65 @@ TEST_F(ImageDownloadSimTest, CompressAndDecompress)
     prompter.ExpectFile(PromptMatch{}, FileResult{true, {cut}, 1});
     prompter.ExpectMessage(PromptMatch::Text(QStringLiteral("Failure: 200")), IDOK);
     tool->OnDecompress();
+}
+
+// A card whose mailbox stops answering at its first word.
+class SilentMailbox : public ToolLibrary {
+public:
+    SilentMailbox() : m_previous(InstallToolLibrary(this)) {}
+    ~SilentMailbox() override { InstallToolLibrary(m_previous); }
+    int32_t XR_PortPrepare(PortId) override { return 1; }
+    uint32_t PciReadData(uint32_t, int32_t) override { return Fail(); }
+    int32_t PciWriteData(uint32_t, uint32_t, int32_t) override { return Fail(); }
+    char *XR_PortGetErrorMsg(int32_t, char *text) override
+    {
+        std::strcpy(text, "Time-out.");
+        return text;
+    }
+
+private:
+    int32_t Fail()
+    {
+        SetError(40005);
+        return 0;
+    }
+    ToolLibrary *m_previous;
+};
+
+// The bitmap reader says why it stopped and how each plane was coded; the
+// tool shows it in its own boxes, on the progress window: the verdict of
+// each plane as it is coded, a refusal captioned "Error".
+TEST_F(ImageDownloadSimTest, TheReadersReportsShowInTheToolsBoxes)
+{
+    Select(kCom1);
+    Browse(WriteBitmap(Picture(16, 4, 1), "one.bmp"));
+    prompter.ExpectMessage(PromptMatch::Text(QStringLiteral("Only bitmaps of 4, 8 and 24 bits a pixel can be compressed; "
+                                                            "this one has 1."))
+                               .AndCaption(QStringLiteral("Error")),
+                           IDOK, MB_OK | MB_ICONWARNING);
+    tool->OnCompress();
+    EXPECT_FALSE(QFile::exists(TempPath("one.xrf")));
+
+    // One colour all over: each 64 x 64 plane codes as 256 scale-0 ranges in 421 bytes.
+    BmpFile flat = Picture(64, 64, 8);
+    flat.pixels.fill(char(7));
+    Browse(WriteBitmap(flat, "flat.bmp"));
+    for (int plane = 0; plane < 3; ++plane)
+        prompter.ExpectMessage(PromptMatch::Text(QStringLiteral("Compression = 9.729216 from 421 bytes"))
+                                   .AndCaption(QStringLiteral("Finished Compression")),
+                               IDOK, MB_OK | MB_ICONINFORMATION);
+    tool->OnCompress();
+    EXPECT_EQ(::ReadFile(TempPath("flat.xrf")).size(), 10 + 40 + 1024 + 3 * 421);
+
+    Select(kPci1);
+    Browse(WriteBitmap(Picture(24, 5, 8)));
+    ASSERT_TRUE(Button(IDC_IMGDL_DOWNLOAD).isEnabled());
+    ASSERT_FALSE(Box(IDC_IMGDL_USE_DMA).isChecked());
+    SilentMailbox silent;
+    prompter.ExpectMessage(PromptMatch::Text(FormatString(IDS_IMGDL_CARD_FAILED, {"1", "Time-out."}))
+                               .AndCaption(QStringLiteral("Error")),
+                           IDOK, MB_OK | MB_ICONWARNING);
+    Button(IDC_IMGDL_DOWNLOAD).click();
 }
 
 TEST_F(ImageDownloadSimTest, Screenshot)

@@ -77,7 +77,8 @@ TEST_F(EveryKindTest, AnImageOfEveryKindGoesThroughItsFilesAndBack)
     EXPECT_EQ(StoreImage(*loaded), stored);
 
     const QString path = TempPath("every.cmd");
-    image.WriteCommandFile(path, "Every");
+    QString failure;
+    EXPECT_TRUE(image.WriteCommandFile(path, "Every", failure)) << failure.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QStringList fileLines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));

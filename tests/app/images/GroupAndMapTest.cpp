@@ -61,7 +61,8 @@ TEST_F(GroupAndMapTest, NestedGroupsAndAMapLoadStoreAndGiveTheirMembersLines)
     EXPECT_EQ(StoreImage(*image), NestedFile());
 
     const QString path = TempPath("nest.txt");
-    image->WriteCommandFile(path, "Nest");
+    QString failure;
+    EXPECT_TRUE(image->WriteCommandFile(path, "Nest", failure)) << failure.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
@@ -176,8 +177,9 @@ TEST_F(GroupAndMapTest, AMapWhoseNameIsNoWordIsNotWritten)
         SCOPED_TRACE(name);
         CImage image;
         image.AddPrimitive(std::make_unique<CRenderMap>(1, 2, QString::fromLatin1(name), 8, 8));
-        prompter.ExpectMessage(PromptMatch::Contains("was not written: primitive 1 (Render Map): The name"), IDOK);
-        image.WriteCommandFile(TempPath("map.txt"), "Maps");
+        QString failure;
+        EXPECT_FALSE(image.WriteCommandFile(TempPath("map.txt"), "Maps", failure));
+        EXPECT_TRUE(failure.contains("was not written: primitive 1 (Render Map): The name")) << failure.toStdString();
         EXPECT_FALSE(QFile::exists(TempPath("map.txt")));
     }
 }

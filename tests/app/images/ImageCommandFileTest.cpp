@@ -36,7 +36,8 @@ TEST_F(ImageCommandFileTest, ANewImageWritesItsBlockEmpty)
 {
     CImage image;
     const QString path = TempPath("new.cmd");
-    image.WriteCommandFile(path, "New");
+    QString failure;
+    EXPECT_TRUE(image.WriteCommandFile(path, "New", failure)) << failure.toStdString();
     EXPECT_EQ(ReadAll(path), QByteArray("// RARU\r\n// 2.000\r\nOUTG 0\r\nIMGN New\r\nIMGB\r\nIMGE\r\nIMGA New\r\n"
                                         "OUTG 1\r\nIMGU?\r\nIMGN?\r\nALLU;*OPC?\r\n"));
 }
@@ -50,7 +51,8 @@ TEST_F(ImageCommandFileTest, PrimitivesWriteTheirLinesInOrder)
     image.AddPrimitive(std::make_unique<CRectangle>(5, 6, 14, 25));
     image.AddPrimitive(std::make_unique<COval>(0, 0, 9, 9));
     const QString path = TempPath("three.cmd");
-    image.WriteCommandFile(path, "Three");
+    QString failure;
+    EXPECT_TRUE(image.WriteCommandFile(path, "Three", failure)) << failure.toStdString();
     EXPECT_EQ(ReadAll(path), QByteArray("// RARU\r\n// 2.000\r\nOUTG 0\r\nIMGN Three\r\nIMGB\r\n"
                                         "LINE Red 0 0 639 479\r\n"
                                         "RECT White  10 20  5 6  GrayPat0\r\n"
@@ -59,7 +61,7 @@ TEST_F(ImageCommandFileTest, PrimitivesWriteTheirLinesInOrder)
 }
 
 // Every line is checked before the file is touched: the old file stays,
-// the image keeps its primitives, the box names the primitive.
+// the image keeps its primitives, the failure names the primitive.
 TEST_F(ImageCommandFileTest, ALineNoCommandLineCarriesStopsTheWritingBeforeTheFile)
 {
     const struct {
@@ -89,15 +91,17 @@ TEST_F(ImageCommandFileTest, ALineNoCommandLineCarriesStopsTheWritingBeforeTheFi
         CImage image;
         image.AddPrimitive(std::make_unique<CLine>());
         image.AddPrimitive(std::make_unique<QuotedTextPrimitive>(c.text));
-        prompter.ExpectMessage(PromptMatch::Text(c.message), IDOK);
-        image.WriteCommandFile(path, c.name);
+        QString failure;
+        EXPECT_FALSE(image.WriteCommandFile(path, c.name, failure));
+        EXPECT_EQ(failure, c.message);
         EXPECT_EQ(ReadAll(path), QByteArray("old contents"));
         EXPECT_EQ(image.Primitives().size(), 2u);
     }
     // 255 characters go.
     CImage image;
     image.AddPrimitive(std::make_unique<QuotedTextPrimitive>(QString(232, u'x')));
-    image.WriteCommandFile(TempPath("fits.cmd"), "F");
+    QString failure;
+    EXPECT_TRUE(image.WriteCommandFile(TempPath("fits.cmd"), "F", failure)) << failure.toStdString();
     EXPECT_TRUE(ReadAll(TempPath("fits.cmd")).contains("TEXT White 1 1 sys16 \"" + QByteArray(232, 'x') + "\"\r\n"));
 }
 
@@ -105,9 +109,9 @@ TEST_F(ImageCommandFileTest, AFileThatCannotBeMadeSaysSo)
 {
     CImage image;
     const QString path = TempPath("no/such/folder/x.cmd");
-    prompter.ExpectMessage(PromptMatch::Text("Error Creating File\n\n\"" + path + "\" could not be written: No such file or directory."),
-                           IDOK, MB_OK | MB_ICONEXCLAMATION);
-    image.WriteCommandFile(path, "X");
+    QString failure;
+    EXPECT_FALSE(image.WriteCommandFile(path, "X", failure));
+    EXPECT_EQ(failure, "Error Creating File\n\n\"" + path + "\" could not be written: No such file or directory.");
 }
 
 TEST_F(ImageCommandFileTest, ImportTakesTheNameAndTheLinesItBuilds)
@@ -160,7 +164,8 @@ TEST_F(ImageCommandFileTest, AWrittenFileImportsToTheSameLines)
     image.AddPrimitive(std::make_unique<COval>(3, 4, 50, 60, 5, 20));
     image.AddPrimitive(std::make_unique<CLine>(9, 8, 7, 6, 70));
     const QString path = TempPath("again.cmd");
-    image.WriteCommandFile(path, "Again");
+    QString failure;
+    EXPECT_TRUE(image.WriteCommandFile(path, "Again", failure)) << failure.toStdString();
     QStringList lines = QString::fromLatin1(ReadAll(path)).split(QStringLiteral("\r\n"));
     lines = FileLines(lines.mid(2, lines.size() - 3));
     CImage read;

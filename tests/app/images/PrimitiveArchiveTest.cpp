@@ -148,8 +148,9 @@ TEST_F(PrimitiveArchiveTest, ATextHoldingAQuoteIsKeptButNotWritten)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("before");
     old.close();
-    prompter.ExpectMessage(PromptMatch::Contains("holds a double quote, which a command line cannot carry"), IDOK);
-    image->WriteCommandFile(path, "Quoted");
+    QString failure;
+    EXPECT_FALSE(image->WriteCommandFile(path, "Quoted", failure));
+    EXPECT_TRUE(failure.contains("holds a double quote, which a command line cannot carry")) << failure.toStdString();
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("before"));
 }

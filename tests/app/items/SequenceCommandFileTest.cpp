@@ -43,7 +43,8 @@ TEST_F(SequenceCommandFileTest, WritesASetAndAnUnsetStep)
     sequence.SetSteps({SetStep(), CSequenceStep()});
     EXPECT_EQ(SequenceCommandLines(sequence.Steps(), QStringLiteral("Demo")), kSetAndUnset);
     const QString path = TempPath(QStringLiteral("demo.cmd"));
-    sequence.WriteCommandFile(path, QStringLiteral("Demo"));
+    QString failure;
+    EXPECT_TRUE(sequence.WriteCommandFile(path, QStringLiteral("Demo"), failure)) << failure.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), kSetAndUnset.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");

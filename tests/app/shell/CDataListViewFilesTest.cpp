@@ -456,6 +456,20 @@ TEST_F(DataFilesTest, WriteCmdFileUsesTheFirstSelectedRowsName)
     EXPECT_FALSE(List().WriteCmdFile()) << "cancelled";
 }
 
+// An item that cannot write its command file gives the text of the box;
+// the data list shows it, one box on the list, and nothing else.
+TEST_F(DataFilesTest, WriteCmdFileShowsTheItemsFailureInOneBox)
+{
+    const QString failure = "Error Creating File\n\n\"" + TempPath("out.cmd") + "\" could not be written: Disk full.";
+    CGenData *item = List().NewItem(kIconFormat);
+    static_cast<CTestItem *>(item)->writeFailure = failure;
+    prompter.ExpectFile(PromptMatch::Id(10021), Chosen({TempPath("out.cmd")}));
+    prompter.ExpectMessage(PromptMatch::Text(failure), IDOK, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(List().WriteCmdFile());
+    ASSERT_FALSE(prompter.Messages().empty());
+    EXPECT_EQ(prompter.Messages().back().parent.data(), &List());
+}
+
 } // namespace
 
 namespace {
@@ -476,6 +490,22 @@ TEST_F(DataFilesTest, FormatRoundTripsThroughItsDataFile)
     EXPECT_EQ(List().GetRowIcon(1), kIconFormat);
     EXPECT_EQ(List().GetRowItem(1)->GetTypeCode(), CGenData::kFormat);
     EXPECT_EQ(List().GetRowText(1, 0), "RT_1");
+}
+
+// A format's command file that cannot be made: the writer's reason, in the
+// data list's box, and no file.
+TEST_F(DataFilesTest, AFormatsCommandFileThatCannotBeMadeSaysWhyInABox)
+{
+    RegisterProgramDataKinds();
+    CGenData *format = List().NewItem(kIconFormat);
+    ASSERT_EQ(format->GetTypeCode(), CGenData::kFormat);
+    const QString path = TempPath("missing/out.cmd");
+    prompter.ExpectFile(PromptMatch::Id(10021), Chosen({path}));
+    prompter.ExpectMessage(PromptMatch::Text("Error Creating File\n\n\"" + path
+                                             + "\" could not be written: No such file or directory."),
+                           IDOK, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(List().WriteCmdFile());
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 } // namespace

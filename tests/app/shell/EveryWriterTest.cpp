@@ -61,30 +61,44 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
     const QString work = TempPath("work");
     ASSERT_TRUE(QDir().mkpath(work));
     const QString stream = work + "/in.fic";
-    prompter.ExpectMessage(PromptMatch::Caption("Finished Compression"), IDOK); // the coder's own report
     ASSERT_TRUE(WriteFile(stream, FractalStream(work)));
-    // Each writer, and the box it shows (empty: it returns a code instead).
+    // Each writer, and the box text it gives its window (empty: it returns a code instead).
     struct Writer {
         const char *name;
-        std::function<void(const QString &path)> write;
+        std::function<QString(const QString &path)> write; // the box text
         const char *box;
+    };
+    const auto failureOf = [](CGenData &item, const QString &path, const QString &name) {
+        QString failure;
+        EXPECT_FALSE(item.WriteCommandFile(path, name, failure));
+        return failure;
     };
     const Writer writers[] = {
         {"sequence command file",
-         [](const QString &path) {
+         [&failureOf](const QString &path) {
              CSequence sequence;
              sequence.SetSteps({CSequenceStep()});
-             sequence.WriteCommandFile(path, "Seq");
+             return failureOf(sequence, path, "Seq");
          },
          "Error Creating File\n\n"},
-        {"image command file", [](const QString &path) { CImage().WriteCommandFile(path, "Img"); }, "Error Creating File\n\n"},
-        {"format command file", [](const QString &path) { CFormat().WriteCommandFile(path, "VGA"); },
+        {"image command file",
+         [&failureOf](const QString &path) {
+             CImage image;
+             return failureOf(image, path, "Img");
+         },
+         "Error Creating File\n\n"},
+        {"format command file",
+         [&failureOf](const QString &path) {
+             CFormat format;
+             return failureOf(format, path, "VGA");
+         },
          "Error Creating File\n\n"},
         {"font and pixel map source export",
          [](const QString &path) {
              QString why;
              EXPECT_FALSE(SourceExport::WriteFile(path, QByteArray(8192, 's'), &why));
              EXPECT_TRUE(why.startsWith('"' + path + "\" ")) << why.toStdString();
+             return QString();
          },
          ""},
         {"fractal decoder output",
@@ -92,6 +106,7 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
              CFractalCodec decoder;
              decoder.SetFiles(stream, path, 0);
              EXPECT_EQ(decoder.Decompress(nullptr, 1, 1, 2, 1.0, 5, 7), CFractalCodec::kFileError);
+             return QString();
          },
          ""},
     };
@@ -120,9 +135,8 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
             if (locked) {
                 ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             }
-            if (*writer.box != '\0')
-                prompter.ExpectMessage(PromptMatch::Text(writer.box + ('"' + path + "\" ") + failure.reason), IDOK);
             const auto started = std::chrono::steady_clock::now();
+            QString said;
             {
                 std::optional<ScopedFilePermissions> asUser;
                 std::optional<ScopedFileSizeLimit> full;
@@ -130,8 +144,9 @@ TEST_F(EveryWriterTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
                     asUser.emplace();
                 if (QLatin1String(failure.name) == QLatin1String("full"))
                     full.emplace(10);
-                writer.write(path);
+                said = writer.write(path);
             }
+            EXPECT_EQ(said, *writer.box == '\0' ? QString() : writer.box + ('"' + path + "\" ") + failure.reason);
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "nothing waits on the FIFO";
             prompter.VerifyAllUsed();
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -168,49 +183,44 @@ TEST_F(EveryWriterTest, TheProgramsOwnFilesRefuseAFifoAtOnce)
     const struct {
         const char *name; // in the data folder
         std::function<void()> use;
-        bool box;         // the tool's box names the FIFO
     } files[] = {
-        {"Com-1.txt", [] { EXPECT_FALSE(CommandLog().Open(AppDataFile("Com-1.txt"))); }, false},
+        {"Com-1.txt", [] { EXPECT_FALSE(CommandLog().Open(AppDataFile("Com-1.txt"))); }},
         {"extract.data",
          [] {
              YmodemTraceFile trace("extract.data");
              EXPECT_EQ(g_pYmodemTrace, nullptr) << "no trace";
-         },
-         false},
-        {"bmp.txt", [&bitmap] { EXPECT_TRUE(CBitmapReader().Open(bitmap)) << "read without its dump"; }, false},
+         }},
+        {"bmp.txt", [&bitmap] { EXPECT_TRUE(CBitmapReader().Open(bitmap)) << "read without its dump"; }},
         {"Compress.txt",
          [&plane, this] {
              CFractalCodec coder;
              coder.SetFiles(plane, TempPath("plane.fic"), 0);
-             prompter.AllowMessage(PromptMatch::Caption("Finished Compression"), IDOK);
              EXPECT_EQ(coder.Compress(nullptr, {.tolerance = 8.0, .rowLength = 64, .rowCount = 64, .deepDepth = 6,
                                                 .shallowDepth = 4, .domainStep = 1, .scaleBits = 5, .offsetBits = 7,
                                                 .scaleLimit = 1.0}),
                        0)
                  << "coded without its log";
-         },
-         false},
+         }},
+        // The reader tells its tool why, naming the FIFO; the tool shows it in its box.
         {"Raw.dat",
-         [&bitmap, this] {
+         [&bitmap, &fifoBox, this] {
              CBitmapReader reader;
              ASSERT_TRUE(reader.Open(bitmap));
              EXPECT_FALSE(reader.CompressFractal(TempPath("out.xrf"), nullptr));
-         },
-         true},
+             EXPECT_EQ(reader.GetFailureText(), fifoBox.arg("Raw.dat"));
+         }},
         {"Fractal.xrf",
-         [&bitmap, this] {
+         [&bitmap, &fifoBox, this] {
              CBitmapReader reader;
              ASSERT_TRUE(reader.Open(bitmap));
              EXPECT_FALSE(reader.CompressFractal(TempPath("out.xrf"), nullptr));
-         },
-         true},
+             EXPECT_EQ(reader.GetFailureText(), fifoBox.arg("Fractal.xrf"));
+         }},
     };
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
         const QString path = AppDataFile(file.name);
         ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        if (file.box)
-            prompter.ExpectMessage(PromptMatch::Text(fifoBox.arg(file.name)), IDOK);
         const auto started = std::chrono::steady_clock::now();
         file.use();
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "nothing waits on the FIFO";

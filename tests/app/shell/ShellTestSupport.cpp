@@ -66,10 +66,12 @@ bool CTestItem::ImportCommandLines(QStringList &lines)
     return true;
 }
 
-void CTestItem::WriteCommandFile(const QString &path, const QString &name)
+bool CTestItem::WriteCommandFile(const QString &path, const QString &name, QString &failure)
 {
     writtenPath = path;
     writtenName = name;
+    failure = writeFailure;
+    return writeFailure.isEmpty();
 }
 
 TestGeneratorView::TestGeneratorView(PortId port, CMainWindow *mainWindow)

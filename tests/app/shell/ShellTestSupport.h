@@ -33,13 +33,14 @@ public:
     void CloseEditor() override { m_editor.reset(); }
     bool ImportLegacyBinary(CArchive &ar) override;
     bool ImportCommandLines(QStringList &lines) override;
-    void WriteCommandFile(const QString &path, const QString &name) override;
+    bool WriteCommandFile(const QString &path, const QString &name, QString &failure) override;
     void NotifyEditor(int hint) override { hints.push_back(hint); }
 
     QString payload = QStringLiteral("payload");
     std::vector<int> hints;
     QStringList importedLines;
     QString writtenPath, writtenName;
+    QString writeFailure; // what WriteCommandFile says, when set
     static bool s_failStore; // throws after writing part of the object
     static int s_alive;
 

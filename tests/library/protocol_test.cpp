@@ -235,16 +235,17 @@ TEST_F(ProtocolTest, BabbleAfterAnEmptyLineEndsAtTheCapOnDroppedCharacters)
 TEST_F(ProtocolTest, SlowBabbleEndsAtTheOverallLimit)
 {
     // 2000 characters 5 ms apart stay below the cap and take 10 s; scaled,
-    // the overall limit is 3 s and the wait between characters 100 ms.
+    // the overall limit is 6 s and the wait between characters 200 ms, which
+    // a peer on a loaded machine still keeps.
     ASSERT_NO_FATAL_FAILURE(Open(Babbler(2000, 5)));
-    ScopedTimeScale scale("0.01");
+    ScopedTimeScale scale("0.02");
     char reply[6000];
     int32_t stored = 0;
     int64_t ms = MillisecondsOf([&] { stored = XR_PortSendCommand(kCom1, "TALK", reply, sizeof reply); });
     EXPECT_EQ(stored, 3);
     EXPECT_EQ(XR_PortGetError(), MORVANE_E_BUFFER_FULL);
     EXPECT_STREQ(reply, "A\r\n");
-    EXPECT_GE(ms, 2950) << "ended before the overall limit"; // both clocks round to milliseconds
+    EXPECT_GE(ms, 5950) << "ended before the overall limit"; // both clocks round to milliseconds
     EXPECT_LT(ms, 9000) << "the reply ran until the generator stopped";
 }
 

@@ -10,7 +10,6 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
-#include <QThreadStorage>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -218,14 +218,35 @@ void WaitInLoop(const std::shared_ptr<WaitState>& state)
 
 // --- The front over the installed backend ----------------------------------------
 
-// Each calling thread's error of its last call. QThreadStorage rather than
+// Each calling thread's error of its last call. A map rather than
 // thread_local: the linker the build uses misplaces a program's own TLS
 // segment before its read-only-after-relocation pages, and a program so
 // linked does not start ("cannot apply additional memory protection").
-QThreadStorage<int> &LastErrors()
+class LastErrors
 {
-    static QThreadStorage<int> errors;
-    return errors;
+public:
+    int Get()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_errors.find(std::this_thread::get_id());
+        return it == m_errors.end() ? 0 : it->second;
+    }
+    void Set(int error)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_errors[std::this_thread::get_id()] = error;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::thread::id, int> m_errors;
+};
+
+// Never destroyed: the port thread may still ask while the program exits.
+LastErrors &ThreadErrors()
+{
+    static LastErrors *const errors = new LastErrors;
+    return *errors;
 }
 
 class WorkerFront : public PortBackend
@@ -253,7 +274,7 @@ public:
     {
         return Call([&](PortBackend& p) { return p.SendCommand(id, command, reply, length); });
     }
-    int32_t GetError() override { return LastErrors().localData(); }
+    int32_t GetError() override { return ThreadErrors().Get(); }
     char* GetErrorMsg(int32_t code, char* text) override
     {
         return Call([&](PortBackend& p) { return p.GetErrorMsg(code, text); });
@@ -291,7 +312,7 @@ private:
             result = call(port);
             error = port.GetError();
         });
-        LastErrors().setLocalData(error);
+        ThreadErrors().Set(error);
         return result;
     }
 };

@@ -72,6 +72,22 @@ void operator delete(void *memory, std::size_t) noexcept
     std::free(memory);
 }
 
+// The library's temporary buffers come through the nothrow pair, which must
+// meet the delete above (a sanitizer's own would not).
+void *operator new(std::size_t bytes, const std::nothrow_t &) noexcept
+{
+    try {
+        return operator new(bytes);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void operator delete(void *memory, const std::nothrow_t &) noexcept
+{
+    std::free(memory);
+}
+
 namespace {
 
 // Allocations of bytes fail while it lives.

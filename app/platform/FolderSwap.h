@@ -47,6 +47,9 @@ public:
     // file: a folder, a FIFO or a device of that name fails the swap before
     // anything moves. A stale name that is no file is left alone.
     bool Commit(const QStringList &stale, QString *why = nullptr);
+    // A failed Commit could not put every old file back: the folder is not
+    // as it was (the reason says where they lie).
+    bool OldFilesAside() const { return m_keepStaging; }
 
 private:
     struct Move {

@@ -55,11 +55,19 @@ private:
     struct Move {
         QByteArray from;
         QByteArray to;
+        QString name;
+        bool in; // a new file into the destination; else an old one aside
+    };
+    // What an undo could not put back.
+    struct Left {
+        bool oldAside = false;  // an old file stays aside
+        QString newFile;        // a new file stays in the destination
     };
     bool Step(int &error);
-    bool Rename(const QByteArray &from, const QByteArray &to, int &error);
-    bool MoveAll(const QStringList &names, const QString &from, const QString &to, QString &failed, int &error);
-    bool Undo();
+    bool Rename(const QByteArray &from, const QByteArray &to, const QString &name, bool in, int &error);
+    bool MoveAll(const QStringList &names, const QString &from, const QString &to, bool in, QString &failed,
+                 int &error);
+    Left Undo();
 
     QString m_destination; // with a trailing separator
     QString m_staging;     // with a trailing separator, empty until Open

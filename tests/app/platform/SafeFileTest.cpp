@@ -19,6 +19,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -238,7 +239,11 @@ TEST_F(SafeFileTest, AStreamReplacesTheFileOnlyAtItsCommit)
 // new file beside it does not borrow the target's name.
 TEST_F(SafeFileTest, ANameAsLongAsTheFileSystemTakesIsWritten)
 {
-    for (const int length : {1, 200, 243, 250, 255}) {
+    // From 243 on a name with a suffix of its own beside it would pass the limit.
+    std::vector<int> lengths = {1, 200};
+    for (int length = 243; length <= 255; ++length)
+        lengths.push_back(length);
+    for (const int length : lengths) {
         SCOPED_TRACE(length);
         const QString path = TempPath(QString(length, QLatin1Char('n')));
         QString why;

@@ -150,6 +150,8 @@ void CProgressDlg::OnCancel()
         QMetaObject::invokeMethod(this, [this] { OnCancel(); }, Qt::BlockingQueuedConnection);
         return;
     }
+    if (!m_cancelled)
+        m_pressed = true;
     MarkCancelled();
 }
 

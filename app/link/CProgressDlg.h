@@ -39,6 +39,9 @@ public:
     // Whether Cancel was pressed, from any thread and without the pump: a
     // routine on the port thread polls it.
     bool CancelRequested() const { return m_cancelled.load(); }
+    // Whether the user pressed Cancel, as against a failure outside the
+    // dialog that stopped the operation: the user's own stop needs no box.
+    bool CancelPressed() const { return m_pressed.load(); }
 
     // Runs at once when Cancel is pressed, on the thread that pressed it,
     // before the operation next polls: it ends a wait the operation is in
@@ -83,6 +86,7 @@ private:
     QLabel *m_status2 = nullptr;
     QPushButton *m_cancel = nullptr;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_pressed{false};
     bool m_showCancel;
     bool m_closed = false;
     quint64 m_externalAtOpen = 0;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CProgressDlg;
@@ -122,8 +123,10 @@ public:
     const QString& RefusalText() const { return m_refusal; }
 
     // Told of each failed command that the user is to hear of: outside an
-    // operation every one, inside one only the first.
-    void SetFailureReport(std::function<void(const CommandFailure&)> report) { m_failureReport = std::move(report); }
+    // operation every one, inside one only the first. Returns the report
+    // it replaces.
+    using FailureReport = std::function<void(const CommandFailure&)>;
+    FailureReport SetFailureReport(FailureReport report) { return std::exchange(m_failureReport, std::move(report)); }
 
     // The library's error as it stands, in the words for a port of type (the
     // library names its PCI driver also for an ISA card); false when none.
@@ -257,6 +260,6 @@ private:
     std::vector<std::function<void()>> m_keptClosings;
     std::function<void(bool lost)> m_linkChanged;
     std::function<bool()> m_reconnectOffer;
-    std::function<void(const CommandFailure&)> m_failureReport;
+    FailureReport m_failureReport;
     quint64 m_actionAsked = 0; // the user action that lost the link or was asked already
 };

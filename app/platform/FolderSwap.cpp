@@ -85,20 +85,21 @@ QString FolderSwap::Shown(const QString &text) const
     return shown.replace(QDir::toNativeSeparators(m_staging), QDir::toNativeSeparators(m_destination));
 }
 
-bool FolderSwap::Rename(const QByteArray &from, const QByteArray &to, int &error)
+bool FolderSwap::Rename(const QByteArray &from, const QByteArray &to, const QString &name, bool in, int &error)
 {
     if (Step(error) && std::rename(from.constData(), to.constData()) != 0)
         error = errno;
     if (error != 0)
         return false;
-    m_moves.push_back({from, to});
+    m_moves.push_back({from, to, name, in});
     return true;
 }
 
-bool FolderSwap::MoveAll(const QStringList &names, const QString &from, const QString &to, QString &failed, int &error)
+bool FolderSwap::MoveAll(const QStringList &names, const QString &from, const QString &to, bool in, QString &failed,
+                         int &error)
 {
     for (const QString &name : names) {
-        if (!Rename(QFile::encodeName(from + name), QFile::encodeName(to + name), error)) {
+        if (!Rename(QFile::encodeName(from + name), QFile::encodeName(to + name), name, in, error)) {
             failed = name;
             return false;
         }
@@ -106,16 +107,31 @@ bool FolderSwap::MoveAll(const QStringList &names, const QString &from, const QS
     return true;
 }
 
-bool FolderSwap::Undo()
+FolderSwap::Left FolderSwap::Undo()
 {
-    bool restored = true;
+    Left left;
+    QStringList newInPlace; // new files that could not go back, last moved first
     for (auto move = m_moves.rbegin(); move != m_moves.rend(); ++move) {
         int error = 0;
-        if (!Step(error) || std::rename(move->to.constData(), move->from.constData()) != 0)
-            restored = false;
+        if (Step(error) && std::rename(move->to.constData(), move->from.constData()) == 0) {
+            newInPlace.removeAll(move->name); // the old file went back over it
+            continue;
+        }
+        if (move->in)
+            newInPlace << move->name;
+        else
+            left.oldAside = true;
+    }
+    // A new file whose name had no old file to come back over it.
+    for (const QString &name : newInPlace) {
+        int error = 0;
+        if (Step(error) && ::unlink(QFile::encodeName(m_destination + name).constData()) == 0)
+            continue;
+        if (left.newFile.isEmpty())
+            left.newFile = name;
     }
     m_moves.clear();
-    return restored;
+    return left;
 }
 
 bool FolderSwap::Commit(const QStringList &stale, QString *why)
@@ -155,15 +171,20 @@ bool FolderSwap::Commit(const QStringList &stale, QString *why)
     }
     const QString old = QFile::decodeName(backup) + QLatin1Char('/');
     QString failed;
-    if (!MoveAll(aside, m_destination, old, failed, error) || !MoveAll(staged, m_staging, m_destination, failed, error)) {
-        if (Undo()) {
-            Tell(why, IDS_FOLDER_NOT_REPLACED, {QDir::toNativeSeparators(m_destination + failed), SafeFile::SystemReason(error),
-                                               QDir::toNativeSeparators(QDir::cleanPath(m_destination))});
-        } else {
+    if (!MoveAll(aside, m_destination, old, false, failed, error)
+        || !MoveAll(staged, m_staging, m_destination, true, failed, error)) {
+        const QString file = QDir::toNativeSeparators(m_destination + failed);
+        const QString folder = QDir::toNativeSeparators(QDir::cleanPath(m_destination));
+        const Left left = Undo();
+        if (left.oldAside) {
             // What could not be put back stays where it lies, and the reason says where.
             m_keepStaging = true;
-            Tell(why, IDS_FOLDER_NOT_RESTORED, {QDir::toNativeSeparators(m_destination + failed), SafeFile::SystemReason(error),
-                                                QDir::toNativeSeparators(QDir::cleanPath(old))});
+            Tell(why, IDS_FOLDER_NOT_RESTORED, {file, SafeFile::SystemReason(error), QDir::toNativeSeparators(QDir::cleanPath(old))});
+        } else if (!left.newFile.isEmpty()) {
+            Tell(why, IDS_FOLDER_NEW_FILE_LEFT, {file, SafeFile::SystemReason(error), folder,
+                                                 QDir::toNativeSeparators(m_destination + left.newFile)});
+        } else {
+            Tell(why, IDS_FOLDER_NOT_REPLACED, {file, SafeFile::SystemReason(error), folder});
         }
         return false;
     }

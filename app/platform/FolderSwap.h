@@ -47,16 +47,27 @@ public:
     // file: a folder, a FIFO or a device of that name fails the swap before
     // anything moves. A stale name that is no file is left alone.
     bool Commit(const QStringList &stale, QString *why = nullptr);
+    // A failed Commit could not put every old file back: the folder is not
+    // as it was (the reason says where they lie).
+    bool OldFilesAside() const { return m_keepStaging; }
 
 private:
     struct Move {
         QByteArray from;
         QByteArray to;
+        QString name;
+        bool in; // a new file into the destination; else an old one aside
+    };
+    // What an undo could not put back.
+    struct Left {
+        bool oldAside = false;  // an old file stays aside
+        QString newFile;        // a new file stays in the destination
     };
     bool Step(int &error);
-    bool Rename(const QByteArray &from, const QByteArray &to, int &error);
-    bool MoveAll(const QStringList &names, const QString &from, const QString &to, QString &failed, int &error);
-    bool Undo();
+    bool Rename(const QByteArray &from, const QByteArray &to, const QString &name, bool in, int &error);
+    bool MoveAll(const QStringList &names, const QString &from, const QString &to, bool in, QString &failed,
+                 int &error);
+    Left Undo();
 
     QString m_destination; // with a trailing separator
     QString m_staging;     // with a trailing separator, empty until Open

@@ -323,28 +323,31 @@ void CArchiveExtractionDlg::OnArchive()
 
     m_operating = true;
     SetBusy(1);
-    CProgressDlg progress(this, true);
     for (size_t i = 0; i < chosen.size(); ++i) {
         ExtractItem& item = *chosen[i];
         if (!item.view)
             continue;
         const QString rowText = item.root->text(0);
         const QString folder = item.folder;
+        // A dialog for each: a generator that stops answering stops its
+        // dialog, and must not stop the next one.
+        CProgressDlg progress(this, true);
         progress.SetStatus(IDC_STATUS1, FormatString(IDS_EXTRACTION_FROM, {rowText}));
         QString why;
-        const bool done = Extract(item, progress, &why);
-        // The restoration tool shows this folder: it changed (or not).
-        if (m_restoration)
+        const Outcome outcome = Extract(item, progress, &why);
+        // The restoration tool shows this folder: it changed.
+        if (m_restoration && (outcome == Outcome::Done || outcome == Outcome::Changed))
             m_restoration->RescanIfFolder(folder);
-        if (done)
+        if (outcome == Outcome::Done)
             continue;
-        if (progress.IsCancelled())
+        if (outcome == Outcome::Stopped)
             break; // the user's own stop needs no box
-        // One box for the fault: the tool's text, then the reason, which says
-        // what was kept.
-        QString failed = FormatString(IDS_EXTRACTION_FAILED, {rowText, QDir::toNativeSeparators(folder)});
-        if (!why.isEmpty())
-            failed = FormatString(IDS_FILE_CAUSE_WHY, {failed, why});
+        // One box for the fault: what failed, and what became of the folder.
+        const QString failed
+            = outcome == Outcome::Kept
+                  ? FormatString(IDS_EXTRACTION_FAILED_KEPT, {rowText, why})
+                  : FormatString(IDS_FILE_CAUSE_WHY,
+                                 {FormatString(IDS_EXTRACTION_FAILED, {rowText, QDir::toNativeSeparators(folder)}), why});
         bool later = false;
         for (size_t j = i + 1; j < chosen.size(); ++j)
             later = later || (chosen[j]->view && chosen[j]->selected);
@@ -357,7 +360,6 @@ void CArchiveExtractionDlg::OnArchive()
             != IDYES)
             break;
     }
-    progress.DestroyWindow();
     m_operating = false;
     SetBusy(0);
 }

@@ -75,12 +75,21 @@ public:
     void SetRestorationLink(CToolWindow* restoration) override { m_restoration = restoration; }
     bool IsBusyOperating() const override { return m_operating; }
 
+    // How one generator's extraction ended.
+    enum class Outcome {
+        Done,
+        Kept,    // failed; the folder is as it was
+        Changed, // failed; old files that could not be put back lie aside
+        Stopped, // the user's Cancel; the folder is as it was
+    };
+
     // "&Archive".
     void OnArchive();
-    // One generator's files into its folder, all or none; false when they did
-    // not all come, with why (when given) the reason a file could not be
-    // written or put in place, which names the folder as it was kept.
-    bool Extract(ExtractItem& item, CProgressDlg& progress, QString* why = nullptr);
+    // One generator's files into its folder, all or none. why (when given)
+    // says what failed: a file that could not be written or put in place,
+    // a transfer that stopped, a command the generator did not take; and
+    // what became of the folder.
+    Outcome Extract(ExtractItem& item, CProgressDlg& progress, QString* why = nullptr);
 
     // A click on a row's check box: flips it, as the mouse on the box and
     // Space on the row do; the record follows (OnCheckChanged).

@@ -6,6 +6,7 @@
 
 #include "CGenerator.h"
 #include "CGeneratorView.h"
+#include "CommandFailureCapture.h"
 #include "CProgressDlg.h"
 #include "FolderSwap.h"
 #include "GeneratorViewHost.h"
@@ -20,6 +21,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <optional>
 
 namespace {
 
@@ -84,14 +87,32 @@ QStringList ExtractionStaleNames()
     return names;
 }
 
+// What failed, then that the folder was kept: a file's writer, a transfer,
+// the first command the generator did not take (after a transfer that
+// stopped, it tells why), each as far as there is one.
+QString ExtractionFault(const QString& fault, const std::optional<CommandFailure>& command, const QString& folder)
+{
+    QString text = fault;
+    if (command) {
+        const QString failed = FormatString(IDS_COMMAND_ERROR, {command->command, command->why});
+        text = text.isEmpty() ? failed : FormatString(IDS_FILE_CAUSE_WHY, {text, failed});
+    }
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    return text.isEmpty() ? FormatString(IDS_EXTRACTION_FOLDER_KEPT, {shown})
+                          : FormatString(IDS_FOLDER_KEPT_WHY, {text, shown});
+}
+
 } // namespace
 
-bool CArchiveExtractionDlg::Extract(ExtractItem& item, CProgressDlg& progress, QString* why)
+CArchiveExtractionDlg::Outcome CArchiveExtractionDlg::Extract(ExtractItem& item, CProgressDlg& progress, QString* why)
 {
     CGeneratorView* view = item.view;
     CGenerator* generator = view ? view->GetGenerator() : nullptr;
-    if (!generator)
-        return false;
+    if (!generator) {
+        if (why != nullptr)
+            *why = ExtractionFault({}, std::nullopt, item.folder);
+        return Outcome::Kept;
+    }
     // Everything arrives in the swap's staging folder first; only a whole
     // set takes the old files' place.
     FolderSwap swap(item.folder);
@@ -99,9 +120,12 @@ bool CArchiveExtractionDlg::Extract(ExtractItem& item, CProgressDlg& progress, Q
     if (!swap.Open(&reason)) {
         if (why != nullptr)
             *why = reason;
-        return false;
+        return Outcome::Kept;
     }
     const QString stagingFolder = swap.Staging();
+    // A command the generator did not take is named in the tool's one box
+    // when the extraction fails, not in a box of its own.
+    CommandFailureCapture failures(generator->Link());
 
     HostOperation operation(view->Host());
     CGenerator::MakeCurrent(generator);
@@ -124,13 +148,11 @@ bool CArchiveExtractionDlg::Extract(ExtractItem& item, CProgressDlg& progress, Q
                    PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP);
         break;
     }
-    // A file that could not be written names its place in the user's folder,
-    // which the failure leaves as it was.
-    if (!done && !reason.isEmpty())
-        reason = FormatString(IDS_FOLDER_KEPT_WHY, {swap.Shown(reason), QDir::toNativeSeparators(QDir::cleanPath(item.folder))});
-    done = done && !progress.IsCancelled() && swap.Commit(ExtractionStaleNames(), &reason);
-    if (!done && why != nullptr)
-        *why = reason;
+    // A generator that stopped answering stops the dialog too; only the
+    // user's own Cancel leaves a whole set out.
+    const bool stopped = progress.IsCancelled() && progress.CancelPressed();
+    QString swapped;
+    done = done && !stopped && swap.Commit(ExtractionStaleNames(), &swapped);
 
     progress.SetStatus(IDC_STATUS2, LoadString(done ? IDS_EXTRACTION_COMPLETED : IDS_EXTRACTION_FAILED_CLEANUP));
     generator->CmdSize(size);
@@ -138,7 +160,19 @@ bool CArchiveExtractionDlg::Extract(ExtractItem& item, CProgressDlg& progress, Q
     generator->CmdAllu();
     if (mainWindow && view)
         SendMessage(mainWindow, WM_GENERATOR_BUSY, 0, ToLParam(view));
-    return done;
+    if (done)
+        return Outcome::Done;
+    if (stopped)
+        return Outcome::Stopped;
+    if (!swapped.isEmpty()) {
+        // The set was whole; putting it in place failed, and says what became of the folder.
+        if (why != nullptr)
+            *why = swapped;
+        return swap.OldFilesAside() ? Outcome::Changed : Outcome::Kept;
+    }
+    if (why != nullptr)
+        *why = ExtractionFault(swap.Shown(reason), failures.Take(), item.folder);
+    return Outcome::Kept;
 }
 
 bool CArchiveExtractionDlg::ExtractOverCard(ExtractItem& item, CGenerator& generator, const QString& staging,
@@ -199,11 +233,13 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
                 QStringList wanted = names;
                 wanted.sort();
                 done = received == names.size() && got == wanted;
-                if (!done && !progress.IsCancelled() && received > 0)
-                    MessageBox(this,
-                               PromptText(IDS_EXTRACTION_WRONG_FILES,
-                                          {item.root->text(0), got.join(QLatin1Char(' ')), names.join(QLatin1Char(' '))}),
-                               PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP);
+                // Why, when no file failed to be written: too few came, or others.
+                if (!done && why.isEmpty())
+                    why = received < names.size()
+                              ? FormatString(IDS_EXTRACTION_TRANSFER_STOPPED,
+                                             {QString::number(received), QString::number(names.size())})
+                              : FormatString(IDS_EXTRACTION_WRONG_FILES, {item.root->text(0), got.join(QLatin1Char(' ')),
+                                                                          names.join(QLatin1Char(' '))});
             }
         }
     }

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -56,7 +59,7 @@ protected:
     }
 
     const Folder kBefore = {{"a.mem", "old a"}, {"b.mem", "old b"}, {"stale.mem", "old stale"}, {"notes.txt", "mine"}};
-    const Folder kStaged = {{"a.mem", "new a"}, {"c.mem", "new c"}};
+    const Folder kStaged = {{"a.mem", "new a"}, {"c.mem", "new c"}, {"d.mem", "new d"}};
     const QStringList kStale = {"b.mem", "stale.mem", "absent.mem"};
     QString destination;
 };
@@ -64,7 +67,7 @@ protected:
 TEST_F(FolderSwapTest, EveryFileIsReplacedOrNone)
 {
     // The steps in order: the staging folder, the folder for the old files,
-    // a.mem, b.mem and stale.mem aside, a.mem and c.mem in.
+    // a.mem, b.mem and stale.mem aside, a.mem, c.mem and d.mem in.
     const QString kept = " The folder \"" + destination + "\" is as it was.";
     const struct {
         const char *step;
@@ -78,6 +81,7 @@ TEST_F(FolderSwapTest, EveryFileIsReplacedOrNone)
         {"stale.mem aside", "\"" + destination + "/stale.mem\" could not be replaced: Input/output error." + kept},
         {"a.mem in", "\"" + destination + "/a.mem\" could not be replaced: Input/output error." + kept},
         {"c.mem in", "\"" + destination + "/c.mem\" could not be replaced: Input/output error." + kept},
+        {"d.mem in", "\"" + destination + "/d.mem\" could not be replaced: Input/output error." + kept},
     };
     for (int failing = 0; failing < int(std::size(rows)); ++failing) {
         SCOPED_TRACE(rows[failing].step);
@@ -96,7 +100,7 @@ TEST_F(FolderSwapTest, EveryFileIsReplacedOrNone)
         FolderSwap swap(destination, [steps](int step) { return step < steps ? 0 : EIO; });
         EXPECT_TRUE(Swap(swap, why)) << why.toStdString();
     }
-    EXPECT_EQ(Read(destination), (Folder{{"a.mem", "new a"}, {"c.mem", "new c"}, {"notes.txt", "mine"}}));
+    EXPECT_EQ(Read(destination), (Folder{{"a.mem", "new a"}, {"c.mem", "new c"}, {"d.mem", "new d"}, {"notes.txt", "mine"}}));
 }
 
 // An old file that cannot be put back is not lost: it stays aside, and the
@@ -162,6 +166,82 @@ TEST_F(FolderSwapTest, AReadOnlyFolderIsLeftAsItWas)
     QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(why, "No new files could be made in \"" + destination + "\": Permission denied. The folder is as it was.");
     EXPECT_EQ(Read(destination), kBefore);
+}
+
+// Moving back fails too, at any set of the undo's steps after each move
+// that can fail: no old file is lost (each is back in place or in the
+// folder the reason names, byte for byte), the user's own file is
+// untouched, a new file stays in the folder only where the reason says so,
+// and the reason names what is where.
+TEST_F(FolderSwapTest, AnUndoThatFailsAnywhereLosesNoOldFile)
+{
+    // Moves 2-4 put a.mem, b.mem and stale.mem aside, 5-7 bring a.mem,
+    // c.mem and d.mem in. The undo's steps follow the failing move: each
+    // move back, then the removal of a new file that could not go back
+    // and has no old one to come back over it (c.mem, d.mem).
+    std::map<QString, int> outcomes; // how often each ended, for the table's reach
+    for (int failing = 2; failing <= 7; ++failing) {
+        const int undoSteps = (failing - 2) + std::max(0, failing - 5);
+        for (unsigned mask = 1; mask < (1u << undoSteps); ++mask) {
+            SCOPED_TRACE("move " + std::to_string(failing) + ", undo steps failing " + std::to_string(mask));
+            const auto fails = [=](int step) {
+                const int undo = step - failing - 1;
+                return step == failing || (undo >= 0 && undo < undoSteps && (mask & (1u << undo)) != 0);
+            };
+            QString why;
+            QString staging;
+            {
+                FolderSwap swap(destination, [&](int step) { return fails(step) ? EIO : 0; });
+                EXPECT_FALSE(Swap(swap, why));
+                staging = swap.Staging();
+            }
+            EXPECT_TRUE(why.contains(": Input/output error. ")) << why.toStdString();
+            Folder now = Read(destination);
+            Folder aside;
+            if (QFileInfo::exists(staging)) {
+                now.erase(QDir(staging).dirName());
+                const QStringList old = QDir(staging).entryList({".old-*"}, QDir::Dirs | QDir::Hidden);
+                ASSERT_EQ(old.size(), 1);
+                aside = Read(staging + old.first());
+                EXPECT_TRUE(why.endsWith(" are kept in \"" + staging + old.first() + "\".")) << why.toStdString();
+                EXPECT_FALSE(aside.empty()) << "the folder the reason names holds old files";
+            }
+            for (const auto &[name, bytes] : kBefore) {
+                const bool inPlace = now.count(name) && now[name] == bytes;
+                const bool kept = aside.count(name) && aside[name] == bytes;
+                EXPECT_TRUE(inPlace != kept) << name.toStdString() << " in place or kept, once";
+            }
+            Folder added;
+            for (const auto &[name, bytes] : now) {
+                if (kBefore.count(name) && kBefore.at(name) == bytes)
+                    continue;
+                EXPECT_TRUE(kStaged.count(name) && kStaged.at(name) == bytes) << name.toStdString();
+                added[name] = bytes;
+            }
+            ++outcomes[!aside.empty() ? "old files aside" : !added.empty() ? "a new file left" : "as it was"];
+            if (aside.empty() && added.empty()) {
+                EXPECT_TRUE(why.endsWith(" The folder \"" + destination + "\" is as it was.")) << why.toStdString();
+            }
+            if (aside.empty() && !added.empty()) {
+                const QString kept = " The folder \"" + destination + "\" holds its old files again, and the new file \""
+                                   + destination + "/";
+                const QRegularExpressionMatch left
+                    = QRegularExpression(QRegularExpression::escape(kept) + "([a-z]+\\.mem)\" too\\.$").match(why);
+                ASSERT_TRUE(left.hasMatch()) << why.toStdString();
+                EXPECT_TRUE(added.count(left.captured(1))) << why.toStdString();
+            }
+            // Back to the start for the next set.
+            for (const auto &[name, bytes] : added)
+                ASSERT_TRUE(QFile::remove(destination + "/" + name));
+            for (const auto &[name, bytes] : aside)
+                Put(destination + "/" + name, bytes);
+            if (QFileInfo::exists(staging)) {
+                ASSERT_TRUE(QDir(staging).removeRecursively());
+            }
+            ASSERT_EQ(Read(destination), kBefore);
+        }
+    }
+    EXPECT_EQ(outcomes.size(), 3u);
 }
 
 } // namespace

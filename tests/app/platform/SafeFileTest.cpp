@@ -19,6 +19,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,12 @@ TEST_F(SafeFileTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
     ASSERT_TRUE(QDir().mkpath(full));
     Put(full + "/kept.cmd", old);
     ASSERT_TRUE(QDir().mkpath(TempPath("folder.cmd")));
+    // A name kept as a link to a file not made yet, where the link leads.
+    ASSERT_TRUE(QDir().mkpath(TempPath("links")));
+    const QString lockedLink = TempPath("links/locked.cmd");
+    const QString fullLink = TempPath("links/full.cmd");
+    ASSERT_TRUE(QFile::link(locked + "/new.cmd", lockedLink));
+    ASSERT_TRUE(QFile::link(full + "/new.cmd", fullLink));
 
     const struct {
         const char *name;
@@ -101,6 +108,12 @@ TEST_F(SafeFileTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
         {"a device", "/dev/null", -1, SafeFile::Written::NotCreated, "\"/dev/null\" is a device, not a file."},
         {"a folder", TempPath("folder.cmd"), -1, SafeFile::Written::NotCreated,
          "\"" + TempPath("folder.cmd") + "\" is a folder, not a file."},
+        {"a link into a read-only folder", lockedLink, -1, SafeFile::Written::NotCreated,
+         "\"" + lockedLink + "\" could not be written: it is a link to \"" + locked
+             + "/new.cmd\", which could not be made: Permission denied."},
+        {"a link into a disk that fills", fullLink, 4096, SafeFile::Written::NotWritten,
+         "\"" + fullLink + "\" could not be written: it is a link to \"" + full
+             + "/new.cmd\", which could not be made: File too large."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -126,7 +139,10 @@ TEST_F(SafeFileTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO stays a FIFO";
-    EXPECT_EQ(Entries(tempDir.path()), (QStringList{"fifo.cmd", "folder.cmd", "full", "locked"}));
+    for (const QString &link : {lockedLink, fullLink})
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString() << " stays a link";
+    EXPECT_EQ(Entries(TempPath("links")), (QStringList{"full.cmd", "locked.cmd"}));
+    EXPECT_EQ(Entries(tempDir.path()), (QStringList{"fifo.cmd", "folder.cmd", "full", "links", "locked"}));
 }
 
 // A real small file system that fills, then turns read-only: only where
@@ -223,7 +239,11 @@ TEST_F(SafeFileTest, AStreamReplacesTheFileOnlyAtItsCommit)
 // new file beside it does not borrow the target's name.
 TEST_F(SafeFileTest, ANameAsLongAsTheFileSystemTakesIsWritten)
 {
-    for (const int length : {1, 200, 243, 250, 255}) {
+    // From 243 on a name with a suffix of its own beside it would pass the limit.
+    std::vector<int> lengths = {1, 200};
+    for (int length = 243; length <= 255; ++length)
+        lengths.push_back(length);
+    for (const int length : lengths) {
         SCOPED_TRACE(length);
         const QString path = TempPath(QString(length, QLatin1Char('n')));
         QString why;
@@ -257,7 +277,10 @@ TEST_F(SafeFileTest, ALinkToAFileNotMadeYetIsWrittenThrough)
              + "\", which could not be made: No such file or directory."},
         {"round", "e.cmd", "e.cmd", QString(),
          "\"" + TempPath("here/e.cmd") + "\" could not be written: Too many levels of symbolic links."},
+        {"relative, to a folder that is a link", "f.cmd", "elsewhere/f.cmd", TempPath("there/f.cmd"), ""},
     };
+    // elsewhere is there under another name.
+    ASSERT_EQ(symlink("../there", QFile::encodeName(TempPath("here/elsewhere")).constData()), 0);
     // c.cmd links on to there/b.cmd.
     ASSERT_EQ(symlink("../there/b.cmd", QFile::encodeName(TempPath("here/c.cmd")).constData()), 0);
     for (const auto &row : rows) {
@@ -277,8 +300,19 @@ TEST_F(SafeFileTest, ALinkToAFileNotMadeYetIsWrittenThrough)
             EXPECT_EQ(ReadAll(link), "through");
         }
     }
-    EXPECT_EQ(Entries(TempPath("there")), (QStringList{"a.cmd", "b.cmd"}));
-    EXPECT_EQ(Entries(TempPath("here")), (QStringList{"a.cmd", "b.cmd", "c.cmd", "d.cmd", "e.cmd"}));
+    EXPECT_EQ(Entries(TempPath("there")), (QStringList{"a.cmd", "b.cmd", "f.cmd"}));
+    EXPECT_EQ(Entries(TempPath("here")), (QStringList{"a.cmd", "b.cmd", "c.cmd", "d.cmd", "e.cmd", "elsewhere", "f.cmd"}));
+
+    // The link's own folder need not take a file: only where it leads.
+    ASSERT_TRUE(QFile::setPermissions(TempPath("here"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString why;
+    {
+        ScopedFilePermissions asUser;
+        EXPECT_TRUE(SafeFile::WriteWhole(TempPath("here/a.cmd"), "again", &why)) << why.toStdString();
+    }
+    QFile::setPermissions(TempPath("here"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadAll(TempPath("there/a.cmd")), "again");
+    EXPECT_TRUE(QFileInfo(TempPath("here/a.cmd")).isSymLink());
 }
 
 // The program's own files written as it goes: each mode keeps or empties

@@ -15,8 +15,10 @@
 #include "ProgramTools.h"
 
 #include "DriverSocketPath.h"
+#include "LibraryPortHooks.h"
 #include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
+#include "ScopedTimeScale.h"
 #include "TestSupport.h"
 
 #include "gensim/MemoryImage.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -82,6 +85,35 @@ QStringList Tree(const QString &folder)
     out.sort();
     return out;
 }
+
+// The generator stops, as a simulator that was stopped does, once the
+// transfer has begun: its commands go unheard too.
+class SilenceOnceReceiving : public QObject {
+public:
+    explicit SilenceOnceReceiving(gensim::Generator &g) : m_generator(g)
+    {
+        m_generator.ymodem().fault(gensim::YmodemFault::at(gensim::YmodemFault::Kind::Silence, 2));
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~SilenceOnceReceiving() override { QCoreApplication::instance()->removeEventFilter(this); }
+    SilenceOnceReceiving(const SilenceOnceReceiving &) = delete;
+    SilenceOnceReceiving &operator=(const SilenceOnceReceiving &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (!m_silent && event->type() == QEvent::Paint && label && label->text().startsWith("Receiving")) {
+            m_silent = true;
+            m_generator.faults().add(gensim::Fault::silence(gensim::Fault::kForever));
+        }
+        return false;
+    }
+
+private:
+    gensim::Generator &m_generator;
+    bool m_silent = false;
+};
 
 class ArchiveToolsSimTest : public PlatformTest {
 protected:
@@ -176,20 +208,30 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
     EXPECT_EQ(com.setting("BASE"), "10");
 
     // The generator cancels in the middle, then sends a file under another
-    // name: the folder stays as it was, with nothing left beside it.
+    // name: one box says so, and the folder stays as it was, with nothing
+    // left beside it.
     const QStringList before = Tree(comFolder);
     const QStringList beside
         = QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString failed = "VG-7000 on Com-1 Extraction Failed!\n\n";
+    const QString folder = QDir::cleanPath(comFolder);
+    const QString kept = " The folder \"" + folder + "\" is as it was.";
     tool->OnClick(tool->Tree()->topLevelItem(1)); // the card no more
-    for (const gensim::YmodemFault &fault :
-         {gensim::YmodemFault::at(gensim::YmodemFault::Kind::CancelAt, 1),
-          gensim::YmodemFault::withText(gensim::YmodemFault::Kind::HeaderName, "other.mem", 1)}) {
+    const struct {
+        gensim::YmodemFault fault;
+        QString why;
+    } transfers[] = {
+        {gensim::YmodemFault::at(gensim::YmodemFault::Kind::CancelAt, 1),
+         "The transfer stopped after 0 of the 6 files." + kept},
+        {gensim::YmodemFault::withText(gensim::YmodemFault::Kind::HeaderName, "other.mem", 1),
+         "The VG-7000 on Com-1 sent the files other.mem instead of format.mem image.mem sequence.mem format.knb "
+         "image.knb sequence.knb." + kept},
+    };
+    for (const auto &transfer : transfers) {
         com.ymodem().clearFaults();
-        com.ymodem().fault(fault);
+        com.ymodem().fault(transfer.fault);
         prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
-        if (fault.kind == gensim::YmodemFault::Kind::HeaderName)
-            prompter.ExpectMessage(PromptMatch::Contains("sent the files"), IDOK);
-        prompter.ExpectMessage(PromptMatch::Contains("Extraction Failed! The data at the location"), IDOK);
+        prompter.ExpectMessage(PromptMatch::Text(failed + transfer.why), IDOK);
         tool->OnArchive();
         prompter.VerifyAllUsed();
         EXPECT_EQ(Tree(comFolder), before);
@@ -199,9 +241,6 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
 
     // A folder the user may not write into, and a disk that is full: one box
     // each, the tool's text with the reason, which says the folder was kept.
-    const QString failed = "VG-7000 on Com-1 Extraction Failed! The data at the location\n" + comFolder
-                         + "\nmay be corrupted.\n\n";
-    const QString folder = QDir::cleanPath(comFolder);
     const struct {
         const char *name;
         QString reason;
@@ -319,6 +358,122 @@ TEST_F(ArchiveToolsSimTest, TheFilesChosenInTheTreeAreTheFilesExtracted)
     prompter.VerifyAllUsed();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"dir.mem", "fmtsall.mem", "path.mem", "sequence.mem"}));
+}
+
+// The first generator stops in the middle of its transfer: one box says
+// that the extraction failed, how (the transfer stopped, and the command
+// after it went unheard) and that its folder was kept; the second
+// generator is extracted after it.
+TEST_F(ArchiveToolsSimTest, ACutTransferIsOneBoxThatNamesItAndTheKeptFolderAndTheNextGeneratorGoesOn)
+{
+    gensim::Generator &cut = sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100001",
+                                               .baudRate = 2400, .link = ""});
+    gensim::Generator &next = sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100002",
+                                                .baudRate = 2400, .link = ""});
+    for (gensim::Generator *g : {&cut, &next})
+        g->seed(ItemKind::Format, SimFormat("fmtA"));
+    sim.start();
+    setenv("MORVANE_COM1", cut.comPath().c_str(), 1);
+    setenv("MORVANE_COM2", next.comPath().c_str(), 1);
+    window = ShowMainWindow();
+    AnswerPortDialogCom(prompter, 1);
+    ASSERT_TRUE(Generators().Connect(false));
+    AnswerPortDialogCom(prompter, 2);
+    ASSERT_TRUE(Generators().Connect(false));
+    ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
+    auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    ASSERT_EQ(tool->Items().size(), 2u);
+    const QString cutFolder = tempDir.path() + "/cut/";
+    const QString nextFolder = tempDir.path() + "/next/";
+    ASSERT_TRUE(QDir().mkpath(cutFolder) && QDir().mkpath(nextFolder));
+    {
+        QFile old(cutFolder + "format.mem");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("the archive before") > 0);
+    }
+    const QStringList before = Tree(cutFolder);
+    tool->Items()[0]->folder = cutFolder;
+    tool->Items()[1]->folder = nextFolder;
+    for (int i = 0; i < 2; ++i)
+        tool->OnClick(tool->Tree()->topLevelItem(i));
+
+    const QString failed = "VG-7000 on Com-1 Extraction Failed!\n\nThe transfer stopped after 0 of the 5 files.\n\n"
+                           "Command: \"OUTG 1\"\nThe port did not echo a sent character in the required minimum "
+                           "time. The folder \"" + QDir::cleanPath(cutFolder) + "\" is as it was.";
+    prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
+    prompter.ExpectMessage(PromptMatch::Text(failed + "\n\nContinue with the next generator?"), IDYES);
+    {
+        // The receiver's ten waits for a block, and the echo that does not come.
+        ScaledClock transferWaits(20);
+        ScopedTimeScale echoWait("0.1");
+        SilenceOnceReceiving stop(cut);
+        tool->OnArchive();
+    }
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(Tree(cutFolder), before);
+    EXPECT_EQ(QDir(nextFolder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"dir.mem", "format.mem", "image.mem", "path.mem", "sequence.mem"}));
+    EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"cut", "next"}));
+}
+
+// A folder the user may not write into, and a disk that is full while the
+// files arrive, with the Restoration tool showing the folder: one box each,
+// with the system's reason and that the folder was kept, which is then as
+// it was (and, unchanged, is not scanned again).
+TEST_F(ArchiveToolsSimTest, AFolderThatCannotTakeTheFilesIsOneBoxWithTheSystemsReason)
+{
+    gensim::Generator &g = sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100001",
+                                             .baudRate = 2400, .link = ""});
+    g.seed(ItemKind::Format, SimFormat("fmtA"));
+    sim.start();
+    setenv("MORVANE_COM1", g.comPath().c_str(), 1);
+    window = ShowMainWindow();
+    AnswerPortDialogCom(prompter, 1);
+    ASSERT_TRUE(Generators().Connect(false));
+    ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
+    auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    const QString folder = tempDir.path() + "/empty/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    tool->Items()[0]->folder = folder;
+    tool->OnClick(tool->Tree()->topLevelItem(0));
+    ASSERT_TRUE(window->ShowTool(ToolSlot::Restoration));
+    prompter.ExpectMessage(PromptMatch::Caption("Locating Data..."), IDOK);
+    static_cast<CArchiveRestorationDlg *>(window->Tool(ToolSlot::Restoration))->ScanFolder(folder);
+    prompter.VerifyAllUsed();
+
+    const QString shown = QDir::cleanPath(folder);
+    const struct {
+        const char *fault;
+        bool readOnly;
+        QString why;
+    } rows[] = {
+        {"a read-only folder", true,
+         "No new files could be made in \"" + shown + "\": Permission denied. The folder is as it was."},
+        {"a full disk", false,
+         "\"" + folder + "format.mem\" could not be written: File too large. The folder \"" + shown + "\" is as it was."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.fault);
+        if (row.readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
+        prompter.ExpectMessage(PromptMatch::Text("VG-7000 on Com-1 Extraction Failed!\n\n" + row.why), IDOK);
+        {
+            std::optional<ScopedFilePermissions> asUser;
+            std::optional<ScopedFileSizeLimit> full;
+            if (row.readOnly)
+                asUser.emplace();
+            else
+                full.emplace(10);
+            tool->OnArchive();
+        }
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        prompter.VerifyAllUsed();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"empty"});
+    }
 }
 
 } // namespace

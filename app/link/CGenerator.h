@@ -21,6 +21,7 @@
 #include "IsaMemoryMap.h"
 #include "PortType.h"
 #include "RgbTriple.h"
+#include "ToolNotice.h"
 
 #include <QList>
 #include <QObject>
@@ -606,14 +607,11 @@ public:
     bool CmdYmdo(const QString& files);
     // ===== End of setting and query commands ================================
 
-    // ===== PCI memory tests (CGeneratorDmaTests.cpp) =========================
-    // Region 1 (video memory from card address 0, 2 M words) or 2 (SRAM at
-    // 0xFFF50000, 12800 bytes); kind 1 write, 2 read, 3 write/read, 5 endian
-    // bytes, 6 SRAM bytes, 7 SRAM words. The failures in per cent (kind 3:
-    // their count); report says why it did not run or that it was cancelled.
-    double DmaTests(int region, int kind, uint32_t pattern, DmaTestReport* report = nullptr);
-    // Tests run region 1 over fewer words; 0 restores the whole region.
-    void SetDmaRegionOneWords(int words) { m_dmaRegionOneWords = words; }
+    // ===== PCI memory tests (PciDmaTests) ====================================
+    // Region 1 or 2, kind 1 to 7 (see PciDmaTests::Run); notice shows the
+    // memory window's address before the loop, and a run over fewer
+    // regionOneWords (0: all) shortens region 1.
+    DmaTestReport DmaTests(int region, int kind, uint32_t pattern, const ToolNotice& notice = {}, int regionOneWords = 0);
     // ===== End of PCI memory tests ==========================================
 
     // ===== YMODEM block transfer (CGeneratorYmodem.cpp) =====================
@@ -754,7 +752,6 @@ private:
     bool m_fontsSupported = false;
     bool m_pixelMapsSupported = false;
     bool m_firmwareDead = false; // a failed ISA flash left nothing that starts
-    int m_dmaRegionOneWords = 0;  // 0: the whole region
     QList<KnobListLink*> m_knobLists;
     // While a YMODEM transfer runs: its progress dialog and what ended it.
     CProgressDlg* m_ymodemProgress = nullptr;

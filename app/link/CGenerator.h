@@ -37,6 +37,7 @@
 
 struct DmaTestReport;
 struct FirmwareImage;
+struct FirmwareResult;
 struct ToolResult;
 class CAcsKind;
 class CDcsKind;
@@ -390,27 +391,18 @@ public:
     ToolResult ExtractKnobFiles(const QString& folder, CProgressDlg* progress);
     ToolResult ExtractDirAndPath(const QString& folder, CProgressDlg* progress);
     ToolResult RestoreMemoryFiles(const QString& folder, const QString& name, CProgressDlg* progress);
-    // ===== Firmware download (CGeneratorFirmware.cpp, CGeneratorFirmwareIsa.cpp)
-    // Puts the image's bytes into the generator's flash, by its port: ISA
-    // programs the flash parts through the host port, COM sends the image's
-    // copy by YMODEM, GPIB the copy through the library's flash send, PCI
-    // the bytes through video memory and the card's own flash call.
-    // directPort marks a port opened only for the download. False after the
-    // failure's box, or silently on Cancel.
-    bool DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort);
-    // After a failed ISA program or verify: the flash holds no firmware that
-    // starts, and the connection is of no use until it is flashed again.
-    bool FirmwareLeftDead() const { return m_firmwareDead; }
-    // What the identity words of an ISA card say of its flash: 0 none (nothing
-    // to program), 1 flash parts the program can program, 2 parts it cannot.
-    static int FirmwareIdentityKind(uint32_t identity);
-    // The box of a PCI card's flash result word other than success.
-    struct FirmwareFailureBox {
-        unsigned captionId;
-        unsigned textId;
-        QStringList inserts;
-    };
-    static FirmwareFailureBox PciFlashFailure(uint32_t word);
+    // ===== Firmware download (FirmwareDownload) =============================
+    // Puts the image's bytes into the generator's flash, by its port;
+    // directPort marks a port opened only for the download. notice shows
+    // the ISA card's notice of parts it cannot program.
+    FirmwareResult DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort,
+                                    const ToolNotice& notice = {});
+    FirmwareResult FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress);
+    FirmwareResult FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress);
+    FirmwareResult FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress);
+    FirmwareResult FirmwareByPciDirect(const FirmwareImage& image, CProgressDlg* progress);
+    FirmwareResult FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress, const ToolNotice& notice = {});
+    FirmwareResult FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress);
 
     // ===== Setting and query commands (CGeneratorSettings.cpp) ================
     // A setter clamps its argument silently and sends without awaiting a
@@ -710,15 +702,6 @@ private:
 
     void NotifyLinkListeners(bool lost);
 
-    // ===== Firmware download ================================================
-    bool FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress);
-    bool FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress);
-    bool FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress);
-    bool FirmwareByPciDirect();
-    bool FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress);
-    bool FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress);
-    // ===== End of firmware download =========================================
-
     // ===== Boxes (CGeneratorPrompts.cpp) ====================================
     // A command the generator did not take.
     static void ShowCommandFailure(const CommandFailure& failure);
@@ -735,7 +718,6 @@ private:
     bool m_extendedLists = false;
     bool m_fontsSupported = false;
     bool m_pixelMapsSupported = false;
-    bool m_firmwareDead = false; // a failed ISA flash left nothing that starts
     QList<KnobListLink*> m_knobLists;
     // While a YMODEM transfer runs: its progress dialog and what ended it.
     CProgressDlg* m_ymodemProgress = nullptr;

@@ -1,9 +1,10 @@
 // The tools' workflows under the names the system gives them. Each is a
-// class of its own (IsaMemoryFiles, PciDmaTests) that returns how it ended
-// and the box that says why, for its window to show.
+// class of its own (FirmwareDownload, IsaMemoryFiles, PciDmaTests) that
+// returns how it ended and the box that says why, for its window to show.
 
 #include "CGenerator.h"
 
+#include "FirmwareDownload.h"
 #include "IsaMemoryFiles.h"
 #include "PciDmaTests.h"
 
@@ -42,6 +43,44 @@ ToolResult CGenerator::ExtractDirAndPath(const QString& folder, CProgressDlg* pr
 ToolResult CGenerator::RestoreMemoryFiles(const QString& folder, const QString& name, CProgressDlg* progress)
 {
     return IsaMemoryFiles(*this, progress).RestoreMemoryFiles(folder, name);
+}
+
+// --- Firmware download ---------------------------------------------------------
+
+FirmwareResult CGenerator::DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort,
+                                            const ToolNotice& notice)
+{
+    return FirmwareDownload(*this, image, progress, notice).Run(directPort);
+}
+
+FirmwareResult CGenerator::FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).BySerial();
+}
+
+FirmwareResult CGenerator::FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).ByGpib();
+}
+
+FirmwareResult CGenerator::FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).ByPci();
+}
+
+FirmwareResult CGenerator::FirmwareByPciDirect(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).ByPciDirect();
+}
+
+FirmwareResult CGenerator::FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress, const ToolNotice& notice)
+{
+    return FirmwareDownload(*this, image, progress, notice).ByIsa();
+}
+
+FirmwareResult CGenerator::FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).FlashIsaParts();
 }
 
 // --- PCI memory tests ----------------------------------------------------------

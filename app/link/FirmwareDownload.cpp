@@ -50,7 +50,7 @@ FirmwareResult FirmwareDownload::Failure(const PromptText& text)
 
 FirmwareResult FirmwareDownload::Canceled(ToolResult::Outcome outcome)
 {
-    return {{outcome, std::nullopt}, false};
+    return {{outcome, FirmwareBox(PromptText(IDS_FIRMWARE_CANCELED))}, false};
 }
 
 FirmwareDownload::FirmwareDownload(CGenerator& generator, const FirmwareImage& image, CProgressDlg* progress,

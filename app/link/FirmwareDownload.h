@@ -29,8 +29,8 @@ public:
     FirmwareDownload(CGenerator& generator, const FirmwareImage& image, CProgressDlg* progress, ToolNotice notice = {});
 
     // By the port's kind; directPort marks a port opened only for the
-    // download. A failure has its box, unless it has nothing to say; a
-    // cancel has none.
+    // download. A failure has its box; so has a cancel ("Firmware Download
+    // Canceled."), and so has a failure with nothing more to say.
     FirmwareResult Run(bool directPort);
     FirmwareResult BySerial();
     FirmwareResult ByGpib();

@@ -556,17 +556,12 @@ bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const FirmwareImage &im
 {
     const auto kind = RowKind(row->data(0, kKindRole).toInt());
     const double fileVersion = m_check.version;
-    const auto canceled = [this] {
-        MessageBox(this, PromptText(IDS_FIRMWARE_CANCELED), PromptText(IDS_FIRMWARE_ERROR), MB_OK | MB_ICONWARNING);
-    };
     if (kind != RowKind::Generator) {
         // The temporary connection closes the port when it goes.
         CGenerator generator(nullptr, PortId(row->data(0, kPortRole).toUInt()));
         delete row;
-        if (!ShowDownloadResult(generator, generator.DownloadFirmware(image, &progress, true, ShowingNotice(this)))) {
-            canceled();
+        if (!ShowDownloadResult(generator, generator.DownloadFirmware(image, &progress, true, ShowingNotice(this))))
             return false;
-        }
         ++flashed;
         return true;
     }
@@ -601,10 +596,8 @@ bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const FirmwareImage &im
         if (ok || result.leftDead)
             SendMessage(main, WM_REMOVE_GENERATOR, 0, ToLParam(view));
     }
-    if (!ok) {
-        canceled();
+    if (!ok)
         return false;
-    }
     ++flashed;
     return true;
 }

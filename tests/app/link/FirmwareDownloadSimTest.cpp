@@ -336,6 +336,8 @@ TEST_F(FirmwareIsaSimTest, IdentityKindsInBothForms)
         Start(c.identity);
         if (c.kind == 2)
             prompter.ExpectMessage(PromptMatch::Text("ISA with VTOF").AndCaption(QString()), IDOK);
+        if (c.kind == 0)
+            prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CANCELED), IDOK);
         EXPECT_EQ(Download(image), c.kind == 1);
         prompter.VerifyAllUsed();
         EXPECT_EQ(FlashHolds(image), c.kind == 1);

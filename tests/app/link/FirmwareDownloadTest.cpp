@@ -312,6 +312,30 @@ TEST_F(FirmwareDownloadTest, GpibSendsTheFileInTheFormOfTheGeneratorsFirmware)
     EXPECT_FALSE(Download("gpib5:0")) << "a failed send is no success";
 }
 
+// The user's Cancel before anything went: nothing is sent, and one box
+// says the download was cancelled.
+TEST_F(FirmwareDownloadTest, ACancelSendsNothingAndSaysSo)
+{
+    Write(Pattern(0x80000));
+    SetIdentity(0x910596);
+    for (const char *spec : {"pci1", "isa0"}) {
+        SCOPED_TRACE(spec);
+        generator = std::make_unique<CGenerator>(nullptr, port.Open(spec));
+        CProgressDlg progress(nullptr, true);
+        progress.OnCancel();
+        prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CANCELED).AndCaption(LoadString(IDS_FIRMWARE_ERROR)), IDOK,
+                               MB_OK | MB_ICONWARNING);
+        const FirmwareResult cancelled = generator->DownloadFirmware(firmware, &progress, false);
+        progress.DestroyWindow();
+        EXPECT_FALSE(Shown(cancelled));
+        EXPECT_EQ(cancelled.outcome, ToolResult::Outcome::Cancelled);
+        prompter.VerifyAllUsed();
+    }
+    EXPECT_TRUE(library.pciWrites.empty());
+    EXPECT_EQ(library.halts, 0);
+    EXPECT_TRUE(port.commands.empty());
+}
+
 TEST(FirmwareIdentityTest, KindsByDigitAndKey)
 {
     const struct {
@@ -425,6 +449,7 @@ TEST_F(FirmwareDownloadTest, IsaRefusalsProgramNothing)
     prompter.ExpectMessage(PromptMatch::Text("ISA with VTOF").AndCaption(QString()), IDOK);
     EXPECT_FALSE(Download("isa0"));
     SetIdentity(0);
+    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CANCELED).AndCaption(LoadString(IDS_FIRMWARE_ERROR)), IDOK);
     EXPECT_FALSE(Download("isa0")) << "no identity: nothing to do";
     SetIdentity(0x910596);
     prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_BAD_SIZE), IDOK);

@@ -12,9 +12,13 @@
 // only the connect flows use the owner window.
 //
 // Its members are in files named by concern: CGenerator.cpp (connection,
-// knob-list links), CGeneratorSettings.cpp, CGeneratorStoredItems.cpp,
-// CGeneratorReconnect.cpp, CGeneratorPrompts.cpp, CGeneratorYmodem.cpp and
-// CGeneratorIsaMemoryMap.cpp.
+// typed lines, knob-list links), CGeneratorSettings.cpp,
+// CGeneratorStoredItems.cpp (and the name caches), CGeneratorJobs.cpp,
+// CGeneratorReconnect.cpp, CGeneratorPrompts.cpp, CGeneratorYmodem.cpp,
+// CGeneratorYmodemReceive.cpp, CGeneratorIsaMemoryMap.cpp and
+// CGeneratorTools.cpp. The tools' workflows are classes of their own
+// (FirmwareDownload, IsaMemoryFiles, PciDmaTests); CGeneratorTools.cpp
+// holds the names the system gives them.
 
 #include "GeneratorLink.h"
 #include "GeneratorNameCaches.h"
@@ -73,7 +77,7 @@ public:
     // Makes generator (null: none) the program's current one, g_pCurrentGenerator.
     static void MakeCurrent(CGenerator* generator);
 
-    // --- Connection ------------------------------------------------------
+    // --- Connection (CGenerator.cpp) --------------------------------------
     bool OpenPort();
     BaudChange ChangeBaudRate(int rate);
     void SetFirmwareVersion(double version);
@@ -101,7 +105,7 @@ public:
     // Set from the firmware version on an ISA port (CGeneratorIsaMemoryMap.cpp).
     const IsaMemoryMap &GetIsaMemoryMap() const { return m_isaMap; }
 
-    // --- Commands and replies ------------------------------------------
+    // --- Commands and replies (CGenerator.cpp) --------------------------
     // The send path: every command goes out here, a failure in a
     // "Communication Error" box (CGeneratorPrompts.cpp).
     void SendCommand(const CommandLine& line, bool expectReply) { m_link.SendCommand(line, expectReply); }
@@ -203,7 +207,7 @@ public:
     };
     bool IsHalted() const { return m_link.IsHalted(); }
 
-    // --- Jobs (see GeneratorLink::RunJob) ------------------------------------
+    // --- Jobs (see GeneratorLink::RunJob; CGeneratorJobs.cpp) ---------------
     // Runs job on the port thread as one unit: the commands and queries it
     // makes there go out without a hand-off each, their replies parsed as
     // they come. job calls command and query members only (no window, no
@@ -235,11 +239,11 @@ public:
     // put, a read error, or Cancel; the file stays open.
     bool SendFile(FILE* f, CProgressDlg* progress) { return m_link.SendFile(f, progress); }
 
-    // --- Knob lists recalled from this generator -------------------------
+    // --- Knob lists recalled from this generator (CGenerator.cpp) --------
     void AttachKnobList(KnobListLink* list);
     void DetachKnobList(KnobListLink* list);
 
-    // --- Stored-item families -------------------------------------------
+    // --- Stored-item families (CGeneratorStoredItems.cpp) ---------------
     void CmdDira(const QString& name, bool addToCache);
     void CmdFmta(const QString& name, bool addToCache);
     void CmdImga(const QString& name, bool addToCache);
@@ -337,7 +341,7 @@ public:
     void QueryNamqList(int first, int count, QStringList& names);
     bool QueryAnim(const QString& name);
 
-    // --- Name caches ------------------------------------------------------
+    // --- Name caches (CGeneratorStoredItems.cpp) -------------------------
     void RefreshDirectoryList();
     void RefreshFormatList();
     void RefreshImageList();

@@ -30,7 +30,7 @@ ToolBox FirmwareBox(const PromptText& text, unsigned captionId = IDS_FIRMWARE_ER
     return {text, PromptText(captionId), MB_OK | icon};
 }
 
-FirmwareResult Failed(const ToolBox& box)
+FirmwareResult FailedWith(const ToolBox& box)
 {
     return {ToolResult::Failed(box), false};
 }
@@ -45,7 +45,7 @@ PromptText LibraryReason(const QString& why)
 
 FirmwareResult FirmwareDownload::Failure(const PromptText& text)
 {
-    return Failed(FirmwareBox(text));
+    return FailedWith(FirmwareBox(text));
 }
 
 FirmwareResult FirmwareDownload::Canceled(ToolResult::Outcome outcome)
@@ -81,7 +81,7 @@ FirmwareResult FirmwareDownload::Run(bool directPort)
 FirmwareResult FirmwareDownload::BySerial()
 {
     if (m_image.copy.isEmpty())
-        return Failed(FirmwareBox(PromptText(IDS_CANNOT_OPEN, {QDir::toNativeSeparators(m_image.file)}), IDS_ERROR));
+        return FailedWith(FirmwareBox(PromptText(IDS_CANNOT_OPEN, {QDir::toNativeSeparators(m_image.file)}), IDS_ERROR));
     m_generator.CmdOutg(0);
     m_generator.CmdAllu();
     m_generator.Delay(kSettleSeconds);
@@ -94,13 +94,13 @@ FirmwareResult FirmwareDownload::BySerial()
         return Canceled(ToolResult::Outcome::Cancelled);
     // The copy is the program's own business: the user chose the file.
     error.replace(m_image.copy, QDir::toNativeSeparators(m_image.file));
-    return Failed(FirmwareBox(error, IDS_FIRMWARE_ERROR, MB_ICONERROR));
+    return FailedWith(FirmwareBox(error, IDS_FIRMWARE_ERROR, MB_ICONERROR));
 }
 
 FirmwareResult FirmwareDownload::ByGpib()
 {
     if (m_image.copy.isEmpty())
-        return Failed(FirmwareBox(PromptText(IDS_CANNOT_OPEN, {QDir::toNativeSeparators(m_image.file)}), IDS_ERROR));
+        return FailedWith(FirmwareBox(PromptText(IDS_CANNOT_OPEN, {QDir::toNativeSeparators(m_image.file)}), IDS_ERROR));
     const qint64 length = m_image.bytes.size();
     Status(IDC_STATUS1, FormatString(IDS_FIRMWARE_GPIB_SENDING, {QString::number(length)}));
     Status(IDC_STATUS2, LoadString(IDS_FIRMWARE_GPIB_FRONT_PANEL));
@@ -196,7 +196,7 @@ FirmwareResult FirmwareDownload::ByPci()
             result = lib.XR_FlashFromVMEM();
     });
     if (result != kPciFlashSuccess)
-        return Failed(PciFlashFailure(result));
+        return FailedWith(PciFlashFailure(result));
     LinkRoutines::Run(m_generator, [](ToolLibrary& lib) { lib.PciResetCard(lib.Port()); });
     return {};
 }

@@ -15,6 +15,7 @@
 #include "LinkRoutines.h"
 #include "PortBackend.h"
 #include "PortWorker.h"
+#include "ToolResult.h"
 #include "ToolLibrary.h"
 
 #include "gensim/MemoryImage.h"
@@ -201,9 +202,10 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     CountingLibrary counting;
     Clock::time_point start = Clock::now();
-    const bool extracted = generator.ExtractFormatMemory(folder, nullptr) && generator.ExtractImageMemory(folder, nullptr)
-                           && generator.ExtractSequenceMemory(folder, nullptr)
-                           && generator.ExtractDirAndPath(folder, nullptr);
+    const bool extracted = generator.ExtractFormatMemory(folder, nullptr).Done()
+                           && generator.ExtractImageMemory(folder, nullptr).Done()
+                           && generator.ExtractSequenceMemory(folder, nullptr).Done()
+                           && generator.ExtractDirAndPath(folder, nullptr).Done();
     const double extract = Since(start);
     const long extractReads = counting.reads;
     double unused = 0;
@@ -214,7 +216,7 @@ int main(int argc, char** argv)
     start = Clock::now();
     bool restored = true;
     for (const char* name : kFiles)
-        restored = restored && generator.RestoreMemoryFiles(folder, name, nullptr);
+        restored = restored && generator.RestoreMemoryFiles(folder, name, nullptr).Done();
     const double restore = Since(start);
     const long restoreReads = counting.reads;
     const long restoreWrites = counting.writes;

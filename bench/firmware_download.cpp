@@ -13,6 +13,7 @@
 
 #include "CGenerator.h"
 #include "CProgressDlg.h"
+#include "FirmwareDownload.h"
 #include "FirmwareImage.h"
 #include "LinkRoutines.h"
 #include "SafeFile.h"
@@ -81,7 +82,7 @@ double Download(CGenerator& generator, const QString& folder)
     CProgressDlg progress(nullptr, false);
     const FirmwareImage firmware = ImageIn(folder);
     const auto start = Clock::now();
-    const bool ok = generator.DownloadFirmware(firmware, &progress, false);
+    const bool ok = generator.DownloadFirmware(firmware, &progress, false).Done();
     const double seconds = Since(start);
     progress.DestroyWindow();
     if (!ok)
@@ -190,7 +191,7 @@ int main(int argc, char** argv)
             CProgressDlg progress(nullptr, false);
             const FirmwareImage firmware = ImageIn(isaFolder);
             const auto start = Clock::now();
-            const bool ok = generator.DownloadFirmware(firmware, &progress, true);
+            const bool ok = generator.DownloadFirmware(firmware, &progress, true).Done();
             seconds = Since(start);
             progress.DestroyWindow();
             if (!ok) {

@@ -15,6 +15,7 @@
 #include "CGenerator.h"
 #include "DriverSocketPath.h"
 #include "LinkRoutines.h"
+#include "PciDmaTests.h"
 #include "ToolLibrary.h"
 #include "gensim/Population.h"
 #include "gensim/Simulator.h"
@@ -76,8 +77,7 @@ void Compare(const char *port, CGenerator &generator, const char *line, bool ful
 
 void RegionOne(CGenerator &generator, int words)
 {
-    generator.SetDmaRegionOneWords(words);
-    const double test = Timed([&] { generator.DmaTests(1, 3, 0xFE); });
+    const double test = Timed([&] { generator.DmaTests(1, 3, 0xFE, {}, words); });
     double plain = 0;
     LinkRoutines::Run(generator, [&](ToolLibrary &lib) {
         lib.PciRemapMemory(lib.Port(), 1);

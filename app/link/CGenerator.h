@@ -12,15 +12,20 @@
 // only the connect flows use the owner window.
 //
 // Its members are in files named by concern: CGenerator.cpp (connection,
-// knob-list links), CGeneratorSettings.cpp, CGeneratorStoredItems.cpp,
-// CGeneratorReconnect.cpp, CGeneratorPrompts.cpp, CGeneratorYmodem.cpp and
-// CGeneratorIsaMemoryMap.cpp.
+// typed lines, knob-list links), CGeneratorSettings.cpp,
+// CGeneratorStoredItems.cpp (and the name caches), CGeneratorJobs.cpp,
+// CGeneratorReconnect.cpp, CGeneratorPrompts.cpp, CGeneratorYmodem.cpp,
+// CGeneratorYmodemReceive.cpp, CGeneratorIsaMemoryMap.cpp and
+// CGeneratorTools.cpp. The tools' workflows are classes of their own
+// (FirmwareDownload, IsaMemoryFiles, PciDmaTests); CGeneratorTools.cpp
+// holds the names the system gives them.
 
 #include "GeneratorLink.h"
 #include "GeneratorNameCaches.h"
 #include "IsaMemoryMap.h"
 #include "PortType.h"
 #include "RgbTriple.h"
+#include "ToolNotice.h"
 
 #include <QList>
 #include <QObject>
@@ -36,6 +41,8 @@
 
 struct DmaTestReport;
 struct FirmwareImage;
+struct FirmwareResult;
+struct ToolResult;
 class CAcsKind;
 class CDcsKind;
 class CDssKind;
@@ -43,7 +50,6 @@ class CProgressDlg;
 class CommandJob;
 class KnobListLink;
 class QWidget;
-class ToolLibrary;
 
 class CGenerator
 {
@@ -71,7 +77,7 @@ public:
     // Makes generator (null: none) the program's current one, g_pCurrentGenerator.
     static void MakeCurrent(CGenerator* generator);
 
-    // --- Connection ------------------------------------------------------
+    // --- Connection (CGenerator.cpp) --------------------------------------
     bool OpenPort();
     BaudChange ChangeBaudRate(int rate);
     void SetFirmwareVersion(double version);
@@ -99,7 +105,7 @@ public:
     // Set from the firmware version on an ISA port (CGeneratorIsaMemoryMap.cpp).
     const IsaMemoryMap &GetIsaMemoryMap() const { return m_isaMap; }
 
-    // --- Commands and replies ------------------------------------------
+    // --- Commands and replies (CGenerator.cpp) --------------------------
     // The send path: every command goes out here, a failure in a
     // "Communication Error" box (CGeneratorPrompts.cpp).
     void SendCommand(const CommandLine& line, bool expectReply) { m_link.SendCommand(line, expectReply); }
@@ -201,7 +207,7 @@ public:
     };
     bool IsHalted() const { return m_link.IsHalted(); }
 
-    // --- Jobs (see GeneratorLink::RunJob) ------------------------------------
+    // --- Jobs (see GeneratorLink::RunJob; CGeneratorJobs.cpp) ---------------
     // Runs job on the port thread as one unit: the commands and queries it
     // makes there go out without a hand-off each, their replies parsed as
     // they come. job calls command and query members only (no window, no
@@ -233,11 +239,11 @@ public:
     // put, a read error, or Cancel; the file stays open.
     bool SendFile(FILE* f, CProgressDlg* progress) { return m_link.SendFile(f, progress); }
 
-    // --- Knob lists recalled from this generator -------------------------
+    // --- Knob lists recalled from this generator (CGenerator.cpp) --------
     void AttachKnobList(KnobListLink* list);
     void DetachKnobList(KnobListLink* list);
 
-    // --- Stored-item families -------------------------------------------
+    // --- Stored-item families (CGeneratorStoredItems.cpp) ---------------
     void CmdDira(const QString& name, bool addToCache);
     void CmdFmta(const QString& name, bool addToCache);
     void CmdImga(const QString& name, bool addToCache);
@@ -335,7 +341,7 @@ public:
     void QueryNamqList(int first, int count, QStringList& names);
     bool QueryAnim(const QString& name);
 
-    // --- Name caches ------------------------------------------------------
+    // --- Name caches (CGeneratorStoredItems.cpp) -------------------------
     void RefreshDirectoryList();
     void RefreshFormatList();
     void RefreshImageList();
@@ -379,53 +385,28 @@ public:
     const QList<unsigned>& FontFlags() const { return m_caches.Flags(Family::Fnt); }
     const QList<unsigned>& PixelMapFlags() const { return m_caches.Flags(Family::Map); }
 
-    // ===== Memory files over the ISA host port (CGeneratorIsaMemoryFiles.cpp) ==
-    // folder ends with the separator. Each shows its status in progress's
-    // second line (progress may be null), moves its file in one routine on
-    // the port thread and polls Cancel after it; false when the file was not
-    // made whole, the table has no address in this build, or the user
-    // cancelled. A file that failed is removed.
-    bool ExtractSystemFile(const QString& folder, CProgressDlg* progress);
-    bool ExtractFormatMemory(const QString& folder, CProgressDlg* progress);
-    bool ExtractImageMemory(const QString& folder, CProgressDlg* progress);
-    bool ExtractSequenceMemory(const QString& folder, CProgressDlg* progress);
-    bool ExtractKnobFiles(const QString& folder, CProgressDlg* progress);
-    bool ExtractDirAndPath(const QString& folder, CProgressDlg* progress);
-    // Writes one memory file back, reads it back and has the firmware unpack
-    // it; the number base is put back after.
-    bool RestoreMemoryFiles(const QString& folder, const QString& name, CProgressDlg* progress);
-    // The bytes a table at address may take: up to the next table (or the
-    // character words), at most 64 KiB; 0 for address 0.
-    uint32_t IsaRegionBytes(uint32_t address) const;
-    // Word and byte access at bit addresses, for a routine: the address
-    // moves on past what was read or written. Writes do nothing on a port
-    // that is not ISA.
-    static void ReadWord(ToolLibrary& lib, uint32_t& address, uint8_t& low, uint8_t& high);
-    static uint8_t ReadByte(ToolLibrary& lib, uint32_t& address);
-    static void ReadEightBytes(ToolLibrary& lib, uint32_t& address, uint8_t* bytes);
-    static void WriteByte(ToolLibrary& lib, uint32_t& address, uint8_t byte);
-    static void WriteWord(ToolLibrary& lib, uint32_t& address, uint8_t low, uint8_t high);
-    // ===== Firmware download (CGeneratorFirmware.cpp, CGeneratorFirmwareIsa.cpp)
-    // Puts the image's bytes into the generator's flash, by its port: ISA
-    // programs the flash parts through the host port, COM sends the image's
-    // copy by YMODEM, GPIB the copy through the library's flash send, PCI
-    // the bytes through video memory and the card's own flash call.
-    // directPort marks a port opened only for the download. False after the
-    // failure's box, or silently on Cancel.
-    bool DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort);
-    // After a failed ISA program or verify: the flash holds no firmware that
-    // starts, and the connection is of no use until it is flashed again.
-    bool FirmwareLeftDead() const { return m_firmwareDead; }
-    // What the identity words of an ISA card say of its flash: 0 none (nothing
-    // to program), 1 flash parts the program can program, 2 parts it cannot.
-    static int FirmwareIdentityKind(uint32_t identity);
-    // The box of a PCI card's flash result word other than success.
-    struct FirmwareFailureBox {
-        unsigned captionId;
-        unsigned textId;
-        QStringList inserts;
-    };
-    static FirmwareFailureBox PciFlashFailure(uint32_t word);
+    // ===== Memory files over the ISA host port (IsaMemoryFiles) ==============
+    // folder ends with the separator; progress may be null. Done when the
+    // file was made whole and the user did not cancel; see IsaMemoryFiles.
+    ToolResult ExtractSystemFile(const QString& folder, CProgressDlg* progress);
+    ToolResult ExtractFormatMemory(const QString& folder, CProgressDlg* progress);
+    ToolResult ExtractImageMemory(const QString& folder, CProgressDlg* progress);
+    ToolResult ExtractSequenceMemory(const QString& folder, CProgressDlg* progress);
+    ToolResult ExtractKnobFiles(const QString& folder, CProgressDlg* progress);
+    ToolResult ExtractDirAndPath(const QString& folder, CProgressDlg* progress);
+    ToolResult RestoreMemoryFiles(const QString& folder, const QString& name, CProgressDlg* progress);
+    // ===== Firmware download (FirmwareDownload) =============================
+    // Puts the image's bytes into the generator's flash, by its port;
+    // directPort marks a port opened only for the download. notice shows
+    // the ISA card's notice of parts it cannot program.
+    FirmwareResult DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort,
+                                    const ToolNotice& notice = {});
+    FirmwareResult FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress);
+    FirmwareResult FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress);
+    FirmwareResult FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress);
+    FirmwareResult FirmwareByPciDirect(const FirmwareImage& image, CProgressDlg* progress);
+    FirmwareResult FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress, const ToolNotice& notice = {});
+    FirmwareResult FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress);
 
     // ===== Setting and query commands (CGeneratorSettings.cpp) ================
     // A setter clamps its argument silently and sends without awaiting a
@@ -606,14 +587,11 @@ public:
     bool CmdYmdo(const QString& files);
     // ===== End of setting and query commands ================================
 
-    // ===== PCI memory tests (CGeneratorDmaTests.cpp) =========================
-    // Region 1 (video memory from card address 0, 2 M words) or 2 (SRAM at
-    // 0xFFF50000, 12800 bytes); kind 1 write, 2 read, 3 write/read, 5 endian
-    // bytes, 6 SRAM bytes, 7 SRAM words. The failures in per cent (kind 3:
-    // their count); report says why it did not run or that it was cancelled.
-    double DmaTests(int region, int kind, uint32_t pattern, DmaTestReport* report = nullptr);
-    // Tests run region 1 over fewer words; 0 restores the whole region.
-    void SetDmaRegionOneWords(int words) { m_dmaRegionOneWords = words; }
+    // ===== PCI memory tests (PciDmaTests) ====================================
+    // Region 1 or 2, kind 1 to 7 (see PciDmaTests::Run); notice shows the
+    // memory window's address before the loop, and a run over fewer
+    // regionOneWords (0: all) shortens region 1.
+    DmaTestReport DmaTests(int region, int kind, uint32_t pattern, const ToolNotice& notice = {}, int regionOneWords = 0);
     // ===== End of PCI memory tests ==========================================
 
     // ===== YMODEM block transfer (CGeneratorYmodem.cpp) =====================
@@ -728,15 +706,6 @@ private:
 
     void NotifyLinkListeners(bool lost);
 
-    // ===== Firmware download ================================================
-    bool FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress);
-    bool FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress);
-    bool FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress);
-    bool FirmwareByPciDirect();
-    bool FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress);
-    bool FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress);
-    // ===== End of firmware download =========================================
-
     // ===== Boxes (CGeneratorPrompts.cpp) ====================================
     // A command the generator did not take.
     static void ShowCommandFailure(const CommandFailure& failure);
@@ -753,8 +722,6 @@ private:
     bool m_extendedLists = false;
     bool m_fontsSupported = false;
     bool m_pixelMapsSupported = false;
-    bool m_firmwareDead = false; // a failed ISA flash left nothing that starts
-    int m_dmaRegionOneWords = 0;  // 0: the whole region
     QList<KnobListLink*> m_knobLists;
     // While a YMODEM transfer runs: its progress dialog and what ended it.
     CProgressDlg* m_ymodemProgress = nullptr;

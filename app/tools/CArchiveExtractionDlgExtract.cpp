@@ -17,6 +17,7 @@
 #include "SafeFile.h"
 #include "StringTable.h"
 #include "SystemRecord.h"
+#include "ToolResultBoxes.h"
 #include "YmodemTraceFile.h"
 
 #include <QDir>
@@ -178,22 +179,23 @@ CArchiveExtractionDlg::Outcome CArchiveExtractionDlg::Extract(ExtractItem& item,
 bool CArchiveExtractionDlg::ExtractOverCard(ExtractItem& item, CGenerator& generator, const QString& staging,
                                             CProgressDlg& progress)
 {
-    if (!generator.ExtractSystemFile(staging, &progress))
+    // Each file's own box says why it failed, before the extraction's.
+    if (!ShowToolResult(this, generator.ExtractSystemFile(staging, &progress)))
         return false;
     const double version = generator.GetFirmwareVersion();
     if (version >= kExtractPkupFrom)
         generator.CmdPkup();
     // An unchecked kind is skipped; the chain goes on with the next.
-    if (item.formats && !generator.ExtractFormatMemory(staging, &progress))
+    if (item.formats && !ShowToolResult(this, generator.ExtractFormatMemory(staging, &progress)))
         return false;
-    if (item.images && !generator.ExtractImageMemory(staging, &progress))
+    if (item.images && !ShowToolResult(this, generator.ExtractImageMemory(staging, &progress)))
         return false;
-    if (item.sequences && !generator.ExtractSequenceMemory(staging, &progress))
+    if (item.sequences && !ShowToolResult(this, generator.ExtractSequenceMemory(staging, &progress)))
         return false;
     if (item.knobs) {
-        const bool knobs = version >= kExtractDirectoriesFrom - 1e-9 ? generator.ExtractDirAndPath(staging, &progress)
-                                                               : generator.ExtractKnobFiles(staging, &progress);
-        if (!knobs)
+        const bool directories = version >= kExtractDirectoriesFrom - 1e-9;
+        if (!ShowToolResult(this, directories ? generator.ExtractDirAndPath(staging, &progress)
+                                              : generator.ExtractKnobFiles(staging, &progress)))
             return false;
     }
     return true;

@@ -16,6 +16,7 @@
 #include "ResourceIds.h"
 #include "SafeFile.h"
 #include "StringTable.h"
+#include "ToolResultBoxes.h"
 #include "WaitCursor.h"
 #include "YmodemTraceFile.h"
 
@@ -119,7 +120,8 @@ bool CArchiveRestorationDlg::RestoreOverCard(CGenerator& generator, const QStrin
 {
     QStringList done;
     for (const QString& name : names) {
-        if (!generator.RestoreMemoryFiles(m_dataFolder, name, &progress)) {
+        // The file's own box says why it failed, before the restore's.
+        if (!ShowToolResult(this, generator.RestoreMemoryFiles(m_dataFolder, name, &progress))) {
             if (!progress.IsCancelled())
                 MessageBox(this,
                            PromptText(IDS_RESTORATION_FILE_FAILED,

@@ -7,13 +7,14 @@
 #include "DiagnosticsImages.h"
 #include "DiagnosticsTimer.h"
 #include "DialogControls.h"
-#include "DmaTestReport.h"
 #include "GeneratorViewHost.h"
 #include "LinkRoutines.h"
+#include "PciDmaTests.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
 #include "ToolLibrary.h"
+#include "ToolResultBoxes.h"
 #include "UserAction.h"
 #include "WaitCursor.h"
 
@@ -473,38 +474,40 @@ void CDiagnosticsDlg::OnDmaBenchmark()
     }
     const UserAction action;
     QTreeWidgetItem *top = AddTreeRow(nullptr, LoadString(IDS_DMA_BENCHMARKS), kImageDocument);
-    const auto result = [&](QTreeWidgetItem *under, unsigned id, double value, int decimals, const DmaTestReport &report) {
+    const QPointer<CDiagnosticsDlg> self(this);
+    // Each test's boxes: its memory window's address before its loop, and
+    // after it what went wrong.
+    const auto test = [&](int region, int kind, uint32_t pattern) {
+        const DmaTestReport report = m_generator->DmaTests(region, kind, pattern, ShowingNotice(this), m_dmaRegionOneWords);
+        ShowToolResult(self, report);
+        return report;
+    };
+    const auto result = [&](QTreeWidgetItem *under, unsigned id, int decimals, const DmaTestReport &report) {
         if (!report.failure.isEmpty()) {
             AddTreeRow(under, FormatString(IDS_TOOL_FAILURE, {report.failure}), kImageIdle);
             return false;
         }
-        QString line = FormatString(id, {QString::number(value, 'f', decimals)});
-        if (report.cancelled)
+        QString line = FormatString(id, {QString::number(report.figure, 'f', decimals)});
+        const bool cancelled = report.outcome == ToolResult::Outcome::Cancelled;
+        if (cancelled)
             line = FormatString(IDS_DMA_CANCELLED, {line});
         AddTreeRow(under, line, kImageIdle);
-        return !report.cancelled;
+        return !cancelled;
     };
-    const QPointer<CDiagnosticsDlg> self(this);
     const HostOperation operation(m_view ? m_view->Host() : nullptr);
     BeginRun();
-    DmaTestReport report;
     if (code == kEndianCode) {
         QTreeWidgetItem *endian = AddTreeRow(top, LoadString(IDS_DMA_ENDIAN), kImageDocument);
-        m_generator->DmaTests(2, 5, kEndianCode, &report);
+        const DmaTestReport report = test(2, 5, kEndianCode);
         if (!report.failure.isEmpty())
             AddTreeRow(endian, FormatString(IDS_TOOL_FAILURE, {report.failure}), kImageIdle);
     } else if (code == kSramCode) {
         QTreeWidgetItem *sram = AddTreeRow(top, LoadString(IDS_DMA_SRAM), kImageDocument);
-        const double bytes = m_generator->DmaTests(2, 6, kSramCode, &report);
-        if (result(sram, IDS_DMA_BYTE_FAIL, bytes, 2, report)) {
-            DmaTestReport words;
-            const double wordFailures = m_generator->DmaTests(2, 7, kSramCode, &words);
-            result(sram, IDS_DMA_WORD_FAIL, wordFailures, 2, words);
-        }
+        if (result(sram, IDS_DMA_BYTE_FAIL, 2, test(2, 6, kSramCode)))
+            result(sram, IDS_DMA_WORD_FAIL, 2, test(2, 7, kSramCode));
     } else {
         QTreeWidgetItem *video = AddTreeRow(top, LoadString(IDS_DMA_VIDEO), kImageDocument);
-        const double failures = m_generator->DmaTests(1, 3, code, &report);
-        result(video, IDS_DMA_WR_FAIL, failures, 0, report);
+        result(video, IDS_DMA_WR_FAIL, 0, test(1, 3, code));
     }
     if (!self)
         return;

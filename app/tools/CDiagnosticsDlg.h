@@ -48,6 +48,9 @@ public:
     void OnStop();
     void OnDmaBenchmark();
     bool OnUpdateDmaBenchmark() const;
+    // Tests run the benchmarks' region 1 over fewer words; 0 restores the
+    // whole region.
+    void SetDmaRegionOneWords(int words) { m_dmaRegionOneWords = words; }
 
     // The value of 1 to 8 hexadecimal digits (an empty text: 0); false for
     // any other text.
@@ -132,5 +135,6 @@ private:
     // routines still to come stop at once too.
     std::atomic<bool> m_stopRequested{false};
     int m_runDepth = 0;
+    int m_dmaRegionOneWords = 0; // 0: the whole region
     QTreeWidgetItem *m_canvasRoot = nullptr;
 };

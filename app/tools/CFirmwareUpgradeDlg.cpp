@@ -4,6 +4,7 @@
 #include "CGeneratorView.h"
 #include "CProgressDlg.h"
 #include "DialogUnits.h"
+#include "FirmwareDownload.h"
 #include "FirmwareImage.h"
 #include "GeneratorViewHost.h"
 #include "GeneratorViewRegistry.h"
@@ -19,6 +20,7 @@
 #include "StalledCardOffer.h"
 #include "StringTable.h"
 #include "ToolLibrary.h"
+#include "ToolResultBoxes.h"
 #include "WaitCursor.h"
 
 #include <QDir>
@@ -538,22 +540,28 @@ void CFirmwareUpgradeDlg::OnFlash()
     UpdateFlashButton();
 }
 
+bool CFirmwareUpgradeDlg::ShowDownloadResult(const CGenerator &generator, const FirmwareResult &result)
+{
+    ShowToolResult(this, result);
+    if (result.leftDead)
+        MessageBox(this,
+                   PromptText(IDS_FIRMWARE_ISA_DEAD,
+                              {generator.GetPortName(), QString::number(generator.GetPortAddress().Number())}),
+                   PromptText(IDS_FIRMWARE_ERROR), MB_OK | MB_ICONWARNING);
+    return result.Done();
+}
+
 bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const FirmwareImage &image, CProgressDlg &progress,
                                    int &flashed)
 {
     const auto kind = RowKind(row->data(0, kKindRole).toInt());
     const double fileVersion = m_check.version;
-    const auto canceled = [this] {
-        MessageBox(this, PromptText(IDS_FIRMWARE_CANCELED), PromptText(IDS_FIRMWARE_ERROR), MB_OK | MB_ICONWARNING);
-    };
     if (kind != RowKind::Generator) {
         // The temporary connection closes the port when it goes.
         CGenerator generator(nullptr, PortId(row->data(0, kPortRole).toUInt()));
         delete row;
-        if (!generator.DownloadFirmware(image, &progress, true)) {
-            canceled();
+        if (!ShowDownloadResult(generator, generator.DownloadFirmware(image, &progress, true, ShowingNotice(this))))
             return false;
-        }
         ++flashed;
         return true;
     }
@@ -578,19 +586,18 @@ bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const FirmwareImage &im
     QObject *main = m_host ? m_host->MessageWindow() : nullptr;
     if (main)
         SendMessage(main, WM_GENERATOR_BUSY, 1, ToLParam(view));
-    const bool ok = generator->DownloadFirmware(image, &progress, false);
-    const bool dead = !ok && generator->FirmwareLeftDead();
+    const FirmwareResult result = generator->DownloadFirmware(image, &progress, false, ShowingNotice(this));
+    // Its boxes while the generator is still marked busy.
+    const bool ok = ShowDownloadResult(*generator, result);
     if (main) {
         SendMessage(main, WM_GENERATOR_BUSY, 0, ToLParam(view));
         // A flashed generator restarts; one whose flash failed half-way holds
         // its card and cannot start: either way its connection goes.
-        if (ok || dead)
+        if (ok || result.leftDead)
             SendMessage(main, WM_REMOVE_GENERATOR, 0, ToLParam(view));
     }
-    if (!ok) {
-        canceled();
+    if (!ok)
         return false;
-    }
     ++flashed;
     return true;
 }

@@ -14,10 +14,12 @@
 #include <QByteArray>
 #include <QString>
 
+class CGenerator;
 class CGeneratorView;
 class GeneratorViewHost;
 class QTemporaryDir;
 struct FirmwareImage;
+struct FirmwareResult;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -68,6 +70,9 @@ private:
     // The checked bytes written into folder as "firmware.bin", the image's
     // copy; false after the box that says why.
     bool PrepareCopy(QTemporaryDir &folder, FirmwareImage &image);
+    // A download's boxes: what ended it, and how to mend a flash it left
+    // without firmware that starts. True when it was done.
+    bool ShowDownloadResult(const CGenerator &generator, const FirmwareResult &result);
     // One row's download; false ends the run. flashed counts the successes.
     bool FlashRow(QTreeWidgetItem *row, const FirmwareImage &image, class CProgressDlg &progress, int &flashed);
 

@@ -245,7 +245,6 @@ TEST_F(FirmwareUpgradeCardsSimTest, TheRunIsBusyAndEachDownloadMarksItsGenerator
     prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
     prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_VERIFY_ERROR), IDOK);
     prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_ISA_DEAD), IDOK);
-    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CANCELED), IDOK);
     {
         // run: the tool holds the operation; list: the tool's list takes
         // input; view: the generator's view is marked busy.
@@ -258,8 +257,8 @@ TEST_F(FirmwareUpgradeCardsSimTest, TheRunIsBusyAndEachDownloadMarksItsGenerator
         tool->OnFlash();
         EXPECT_EQ(witness.seen, (QStringList{QString::number(IDS_FIRMWARE_CONFIRM) + ": run 1 list 1 view 0",
                                              QString::number(IDS_FIRMWARE_VERIFY_ERROR) + ": run 1 list 0 view 1",
-                                             QString::number(IDS_FIRMWARE_ISA_DEAD) + ": run 1 list 0 view 1",
-                                             QString::number(IDS_FIRMWARE_CANCELED) + ": run 1 list 1 view 0"}));
+                                             QString::number(IDS_FIRMWARE_ISA_DEAD) + ": run 1 list 0 view 1"}))
+            << "the fault's own box and how to mend it, and no word of a cancel";
     }
     prompter.VerifyAllUsed();
     EXPECT_FALSE(tool->IsBusyOperating());
@@ -299,7 +298,6 @@ TEST_F(FirmwareUpgradeCardsSimTest, AFailedIsaFlashDropsTheRowAndADirectRowFlash
     prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
     prompter.ExpectMessage(PromptMatch::Text(FormatString(IDS_FIRMWARE_VERIFY_ERROR, {"35"})), IDOK);
     prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_ISA_DEAD), IDOK);
-    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CANCELED), IDOK);
     tool->OnFlash();
     prompter.VerifyAllUsed();
     EXPECT_EQ(tool->List()->topLevelItemCount(), 0) << "the row went with its connection";

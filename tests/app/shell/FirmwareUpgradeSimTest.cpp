@@ -9,6 +9,7 @@
 #include "CGeneratorView.h"
 #include "CMainWindow.h"
 #include "DialogUnits.h"
+#include "LibraryPortHooks.h"
 #include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
 #include "DataKindRegistry.h"
@@ -253,6 +254,30 @@ TEST_F(FirmwareUpgradeSimTest, ACopyThatCannotBeMadeSaysSoAndSendsNothing)
     prompter.VerifyAllUsed();
     EXPECT_EQ(sim.generator(0).flashCount(), 0);
     EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 1);
+}
+
+// A transfer the generator stops answering: one box names the fault and
+// none speaks of a cancel the user never made; nothing was flashed, so the
+// generator stays connected.
+TEST_F(FirmwareUpgradeSimTest, ACutTransferIsOneBoxThatNamesIt)
+{
+    Connect(1);
+    CFirmwareUpgradeDlg *tool = OpenTool();
+    ASSERT_NE(tool, nullptr);
+    Browse(*tool, WriteImage("a", fw::makeHeaderImage(7.045, 8000, 1)));
+    tool->List()->topLevelItem(0)->setSelected(true);
+    sim.generator(0).ymodem().fault(gensim::YmodemFault::at(gensim::YmodemFault::Kind::Silence, 2));
+    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
+    prompter.ExpectMessage(PromptMatch::Text("Transfer Timed Out.").AndCaption(LoadString(IDS_FIRMWARE_ERROR)), IDOK,
+                           MB_OK | MB_ICONERROR);
+    {
+        ScaledClock clock(60); // the sender's minute for an answer
+        ClickFlash(*tool);
+    }
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(sim.generator(0).flashCount(), 0);
+    EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 1);
+    EXPECT_FALSE(tool->IsBusyOperating());
 }
 
 TEST_F(FirmwareUpgradeSimTest, QuestionsBeforeAnythingIsSent)

@@ -84,8 +84,8 @@ protected:
         PlatformTest::SetUp();
         generator = set.Connect(prompter, Port::Pci1);
         ASSERT_NE(generator, nullptr);
-        generator->SetDmaRegionOneWords(kTestWords);
         window = std::make_unique<CDiagnosticsDlg>(nullptr, generator.get());
+        window->SetDmaRegionOneWords(kTestWords);
         window->show();
     }
     void TearDown() override
@@ -220,7 +220,7 @@ TEST_F(DmaBenchmarkTest, ACodeThatIsNoneRunsNothing)
 // Cancel during the video-memory pass: the figures so far, marked.
 TEST_F(DmaBenchmarkTest, CancelShowsTheFiguresSoFar)
 {
-    generator->SetDmaRegionOneWords(0); // the whole region: far longer than the test waits
+    window->SetDmaRegionOneWords(0); // the whole region: far longer than the test waits
     SlowStuckBitLibrary library(0x1);
     InstallToolLibrary(&library);
     QTimer clicker;

@@ -3,11 +3,13 @@
 // one flashes nothing and counts an error; a batch the receiver cancels
 // keeps the old firmware and the link.
 
-#include "CGenerator.h"
+#include "FirmwareDownload.h"
 
+#include "CGenerator.h"
 #include "CProgressDlg.h"
 #include "FirmwareImage.h"
 #include "ResourceIds.h"
+#include "ShownResult.h"
 #include "StringTable.h"
 
 #include "TestSupport.h"
@@ -67,9 +69,9 @@ protected:
         file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
         file.close();
         CProgressDlg progress(nullptr, true);
-        const bool ok = gen->DownloadFirmware(HandedImage(tempDir.path(), image), &progress, false);
+        const FirmwareResult result = gen->DownloadFirmware(HandedImage(tempDir.path(), image), &progress, false);
         progress.DestroyWindow();
-        return ok;
+        return Shown(result);
     }
 
     // Past the restart: the generator answers again.
@@ -111,7 +113,7 @@ TEST_F(FirmwareSerialSimTest, AFailureWithTheCopyNamesTheUsersFile)
                                .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
                            IDOK, MB_OK | MB_ICONERROR);
     CProgressDlg progress(nullptr, true);
-    EXPECT_FALSE(gen->DownloadFirmware(image, &progress, false));
+    EXPECT_FALSE(Shown(gen->DownloadFirmware(image, &progress, false)));
     progress.DestroyWindow();
     prompter.VerifyAllUsed();
     EXPECT_EQ(g->flashCount(), 0);
@@ -151,10 +153,10 @@ protected:
         file.close();
         CGenerator generator(nullptr, cards.pci);
         CProgressDlg progress(nullptr, true);
-        const bool ok = generator.DownloadFirmware(HandedImage(tempDir.path(), image), &progress, false);
+        const FirmwareResult result = generator.DownloadFirmware(HandedImage(tempDir.path(), image), &progress, false);
         progress.DestroyWindow();
         cards.pci = 0; // the connection closed the card
-        return ok;
+        return Shown(result);
     }
     gensim::CardDci& Dci() { return cards.sim.driverEndpoint()->pciCard(0)->dci(); }
 
@@ -192,7 +194,7 @@ TEST_F(FirmwarePciSimTest, ADirectPciPortIsRefusedWithTheCardUntouched)
     {
         CGenerator generator(nullptr, cards.pci);
         CProgressDlg progress(nullptr, true);
-        EXPECT_FALSE(generator.DownloadFirmware(HandedImage(tempDir.path(), image), &progress, true));
+        EXPECT_FALSE(Shown(generator.DownloadFirmware(HandedImage(tempDir.path(), image), &progress, true)));
         progress.DestroyWindow();
         cards.pci = 0;
     }
@@ -268,10 +270,11 @@ protected:
         EXPECT_NE(port, 0u) << XR_PortGetError();
         CGenerator generator(nullptr, port); // closes the card when it goes
         CProgressDlg progress(nullptr, true);
-        const bool ok = generator.DownloadFirmware(HandedImage(tempDir.path(), image), &progress, true);
+        const FirmwareResult result =
+            generator.DownloadFirmware(HandedImage(tempDir.path(), image), &progress, true, ShownNotice());
         progress.DestroyWindow();
-        dead = generator.FirmwareLeftDead();
-        return ok;
+        dead = result.leftDead;
+        return Shown(result);
     }
     bool FlashHolds(const fw::Image& image)
     {
@@ -333,6 +336,8 @@ TEST_F(FirmwareIsaSimTest, IdentityKindsInBothForms)
         Start(c.identity);
         if (c.kind == 2)
             prompter.ExpectMessage(PromptMatch::Text("ISA with VTOF").AndCaption(QString()), IDOK);
+        if (c.kind == 0)
+            prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CANCELED), IDOK);
         EXPECT_EQ(Download(image), c.kind == 1);
         prompter.VerifyAllUsed();
         EXPECT_EQ(FlashHolds(image), c.kind == 1);
@@ -366,7 +371,6 @@ TEST_F(FirmwareIsaSimTest, AFailedPartLeavesTheCardSilentUntilAGoodFlash)
         faults.flash.stuckMask = c.stuckMask;
         Card().setFaults(faults);
         prompter.ExpectMessage(PromptMatch::Text(FormatString(c.text, {c.insert})), IDOK);
-        prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_ISA_DEAD), IDOK);
         EXPECT_FALSE(Download(image));
         prompter.VerifyAllUsed();
         EXPECT_TRUE(dead);
@@ -392,7 +396,6 @@ TEST_F(FirmwareIsaSimTest, AnEndlessEraseEndsAtItsBound)
     faults.flash.endlessErase = true;
     Card().setFaults(faults);
     prompter.ExpectMessage(PromptMatch::Text(FormatString(IDS_FIRMWARE_PROGRAM_ERROR, {"0"})), IDOK);
-    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_ISA_DEAD), IDOK);
     const auto start = std::chrono::steady_clock::now();
     {
         FastPortClock clock;

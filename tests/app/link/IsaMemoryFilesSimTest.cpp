@@ -5,6 +5,7 @@
 
 #include "CGenerator.h"
 #include "PortBackend.h"
+#include "ShownResult.h"
 
 #include "DriverSocketPath.h"
 #include "TestSupport.h"
@@ -117,12 +118,12 @@ TEST_F(IsaMemoryFilesSimTest, ExtractedFilesAreTheCodecsAndRestoreIntoASecondCar
 
         const QString folder = tempDir.path() + QStringLiteral("/%1/").arg(i);
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(from.ExtractSystemFile(folder, nullptr));
-        ASSERT_TRUE(from.ExtractFormatMemory(folder, nullptr));
-        ASSERT_TRUE(from.ExtractImageMemory(folder, nullptr));
-        ASSERT_TRUE(from.ExtractSequenceMemory(folder, nullptr));
+        ASSERT_TRUE(Shown(from.ExtractSystemFile(folder, nullptr)));
+        ASSERT_TRUE(Shown(from.ExtractFormatMemory(folder, nullptr)));
+        ASSERT_TRUE(Shown(from.ExtractImageMemory(folder, nullptr)));
+        ASSERT_TRUE(Shown(from.ExtractSequenceMemory(folder, nullptr)));
         const bool directories = version >= 2.898;
-        ASSERT_TRUE(directories ? from.ExtractDirAndPath(folder, nullptr) : from.ExtractKnobFiles(folder, nullptr));
+        ASSERT_TRUE(Shown(directories ? from.ExtractDirAndPath(folder, nullptr) : from.ExtractKnobFiles(folder, nullptr)));
 
         const MemoryImage codec(version);
         auto file = [&](const char* name) {
@@ -153,7 +154,7 @@ TEST_F(IsaMemoryFilesSimTest, ExtractedFilesAreTheCodecsAndRestoreIntoASecondCar
         if (directories)
             names.push_back("dir.mem");
         for (const QString& name : names)
-            EXPECT_TRUE(to.RestoreMemoryFiles(folder, name, nullptr)) << name.toStdString();
+            EXPECT_TRUE(Shown(to.RestoreMemoryFiles(folder, name, nullptr))) << name.toStdString();
         EXPECT_EQ(to.QueryBase(), 10) << "the number base is put back";
         ASSERT_TRUE(target.item(ItemKind::Sequence, "seqA"));
         EXPECT_EQ(target.item(ItemKind::Sequence, "seqA")->steps.size(), 1u);
@@ -188,7 +189,7 @@ TEST_F(IsaMemoryFilesSimTest, ARefusedUnpackFailsTheRestore)
     f.close();
     sim.driverEndpoint()->isaCard(0)->setFaults({.memoryFiles = {.unpackRefused = true}});
     prompter.AllowMessage(PromptMatch::Caption("Communication Error"), IDOK);
-    EXPECT_FALSE(gen.RestoreMemoryFiles(folder, "format.mem", nullptr));
+    EXPECT_FALSE(Shown(gen.RestoreMemoryFiles(folder, "format.mem", nullptr)));
     EXPECT_FALSE(sim.generator(0).item(ItemKind::Format, "newFmt"));
     XR_PortClose(port);
 }

@@ -4,11 +4,11 @@
 // table's region, so a table without its end, or a file too big, never
 // reaches the next table.
 
-#include "CGenerator.h"
+#include "IsaMemoryFiles.h"
 
+#include "CGenerator.h"
 #include "CProgressDlg.h"
 #include "LinkRoutines.h"
-#include "Prompts.h"
 #include "ResourceIds.h"
 #include "RoutineStop.h"
 #include "SafeFile.h"
@@ -61,7 +61,7 @@ public:
             m_overrun = true;
             return false;
         }
-        byte = CGenerator::ReadByte(m_lib, m_address);
+        byte = IsaMemoryFiles::ReadByte(m_lib, m_address);
         ++m_used;
         return true;
     }
@@ -92,33 +92,29 @@ enum class IsaReadResult { Done, NoPort, Overrun, Stopped };
 
 using IsaTableRead = std::function<IsaReadResult(ToolLibrary& lib, QByteArray& out, const RoutineStop& stop)>;
 
-void ShowIsaFileStatus(CProgressDlg* progress, unsigned id)
-{
-    if (progress)
-        progress->SetStatus(kStatusLine, PromptText(id).Resolve());
-}
-
 bool IsaFileCancelled(CProgressDlg* progress, const RoutineStop& stop)
 {
     return stop.Requested() || (progress && progress->IsCancelled());
 }
 
-void CannotCreate(const QString& path)
+ToolResult ExtractFailure(const PromptText& text)
 {
-    MessageBox(nullptr, PromptText(IDS_EXTRACT_CANNOT_CREATE, {QDir::toNativeSeparators(path)}),
-               PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP);
+    return ToolResult::Failed({text, PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP});
+}
+
+ToolResult CannotCreate(const QString& path)
+{
+    return ExtractFailure(PromptText(IDS_EXTRACT_CANNOT_CREATE, {QDir::toNativeSeparators(path)}));
 }
 
 // One extracted file: its place checked first (so a folder that takes none
 // fails before any traffic), read in one routine, written whole or not at all.
-bool ExtractIsaFile(CGenerator& generator, const QString& folder, const QString& name, uint32_t region,
-                 CProgressDlg* progress, const IsaTableRead& read)
+ToolResult ExtractIsaFile(CGenerator& generator, const QString& folder, const QString& name, uint32_t region,
+                          CProgressDlg* progress, const IsaTableRead& read)
 {
     const QString path = folder + name;
-    if (!SafeFile::CanWrite(path)) {
-        CannotCreate(path);
-        return false;
-    }
+    if (!SafeFile::CanWrite(path))
+        return CannotCreate(path);
     RoutineStop stop;
     if (progress)
         stop.AddButton(progress->CancelButton());
@@ -132,19 +128,15 @@ bool ExtractIsaFile(CGenerator& generator, const QString& folder, const QString&
         }
         result = read(lib, bytes, stop);
     }, &prepareError);
-    const bool ok = ran && result == IsaReadResult::Done && SafeFile::WriteWhole(path, bytes);
-    if (!ok) {
-        if (result == IsaReadResult::Overrun)
-            MessageBox(nullptr, PromptText(IDS_ISA_NO_END, {name, QString::number(region)}),
-                       PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP);
-        else if (result == IsaReadResult::NoPort || !ran)
-            MessageBox(nullptr, PromptText(IDS_ISA_PORT_PREPARE, {prepareError}), PromptText(IDS_EXTRACT_ERROR),
-                       MB_OK | MB_ICONSTOP);
-        else if (result == IsaReadResult::Done)
-            CannotCreate(path);
-        return false;
-    }
-    return !IsaFileCancelled(progress, stop);
+    if (result == IsaReadResult::Overrun)
+        return ExtractFailure(PromptText(IDS_ISA_NO_END, {name, QString::number(region)}));
+    if (result == IsaReadResult::NoPort || !ran)
+        return ExtractFailure(PromptText(IDS_ISA_PORT_PREPARE, {prepareError}));
+    if (result == IsaReadResult::Stopped)
+        return ToolResult::Cancelled();
+    if (!SafeFile::WriteWhole(path, bytes))
+        return CannotCreate(path);
+    return IsaFileCancelled(progress, stop) ? ToolResult::Cancelled() : ToolResult{};
 }
 
 // A fixed count of bytes from address.
@@ -158,7 +150,7 @@ IsaTableRead IsaFixedRead(uint32_t address, int count)
                 return IsaReadResult::Stopped;
             uint8_t low = 0;
             uint8_t high = 0;
-            CGenerator::ReadWord(lib, at, low, high);
+            IsaMemoryFiles::ReadWord(lib, at, low, high);
             out[i] = char(low);
             if (i + 1 < count)
                 out[i + 1] = char(high);
@@ -299,28 +291,118 @@ bool IsaRestoreTableOf(const IsaMemoryMap& map, const QString& name, IsaRestoreT
     return true;
 }
 
-void ShowIsaRestoreFailure(const PromptText& text, unsigned captionId)
+ToolResult RestoreFailure(const PromptText& text, unsigned captionId = IDS_RESTORATION_ERROR)
 {
-    MessageBox(nullptr, text, PromptText(captionId), MB_OK | MB_ICONSTOP);
+    return ToolResult::Failed({text, PromptText(captionId), MB_OK | MB_ICONSTOP});
 }
 
-// A table of a fixed size, refused whole when its region holds less.
-bool ExtractFixedTable(CGenerator& generator, const QString& folder, const QString& name, uint32_t address, int bytes,
-                       CProgressDlg* progress)
+// A failure with nothing more to say: nothing to move (the port is no ISA
+// port, the build has no such table), or a command's own box said why.
+ToolResult FailedWithoutBox()
 {
-    if (generator.IsaRegionBytes(address) < uint32_t(bytes)) {
-        MessageBox(nullptr, PromptText(IDS_ISA_NO_END, {name, QString::number(generator.IsaRegionBytes(address))}),
-                   PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP);
+    return {ToolResult::Outcome::Failed, std::nullopt};
+}
+
+// A restore's status line; true when the user has cancelled.
+bool RestoreStepCancelled(CProgressDlg* progress, unsigned id, const QString& shown)
+{
+    if (!progress)
         return false;
+    progress->SetStatus(kStatusLine, PromptText(id, {shown}).Resolve());
+    return progress->IsCancelled();
+}
+
+// The file's bytes written from address on and read back, in one routine.
+ToolResult WriteAndReadBack(CGenerator& generator, uint32_t address, const QString& name, const QByteArray& bytes,
+                            CProgressDlg* progress)
+{
+    RoutineStop stop;
+    if (progress)
+        stop.AddButton(progress->CancelButton());
+    bool prepared = false;
+    qsizetype mismatch = -1;
+    QString why;
+    const bool ran = LinkRoutines::Run(generator, stop, [&](ToolLibrary& lib) {
+        if (!lib.XR_PortPrepare(lib.Port())) {
+            why = lib.ErrorText();
+            return;
+        }
+        prepared = true;
+        uint32_t at = address;
+        for (char c : bytes)
+            IsaMemoryFiles::WriteByte(lib, at, uint8_t(c));
+        at = address;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (IsaMemoryFiles::ReadByte(lib, at) != uint8_t(bytes[i])) {
+                mismatch = i;
+                return;
+            }
+        }
+    }, &why);
+    if (!ran || !prepared)
+        return RestoreFailure(PromptText(IDS_ISA_PORT_PREPARE, {why}));
+    if (mismatch >= 0)
+        return RestoreFailure(PromptText(IDS_ISA_READ_BACK, {name, QString::number(mismatch)}));
+    return {};
+}
+
+// Has the firmware unpack the table just written: by its command from 3.0
+// on, else by calling its routine, whose address must go out in
+// hexadecimal whatever base the generator was left in; its own base comes
+// back after.
+ToolResult Unpack(CGenerator& generator, const QString& name, const IsaRestoreTable& table, bool commands)
+{
+    const int base = generator.QueryBase();
+    if (!generator.LastCommandSucceeded())
+        return FailedWithoutBox();
+    generator.CmdBase(16);
+    bool unpacked = generator.LastCommandSucceeded();
+    std::optional<ToolBox> refusal;
+    if (unpacked && commands) {
+        generator.SendCommandText(QLatin1String(table.command));
+        unpacked = generator.LastCommandSucceeded();
+        const QString answer = generator.GetLastReply().trimmed();
+        if (unpacked && answer != QLatin1String("1")) {
+            unpacked = false;
+            refusal = RestoreFailure(PromptText(IDS_ISA_UNPACK_REPLY, {name, answer})).box;
+        }
+    } else if (unpacked) {
+        generator.SendCommandText(QStringLiteral("CALL %1 0").arg(table.routine, 0, 16).toUpper());
+        unpacked = generator.LastCommandSucceeded();
+        if (unpacked)
+            generator.Delay(kCallSeconds);
     }
-    return ExtractIsaFile(generator, folder, name, uint32_t(bytes), progress, IsaFixedRead(address, bytes));
+    generator.CmdBase(base);
+    if (unpacked && generator.LastCommandSucceeded())
+        return {};
+    return {ToolResult::Outcome::Failed, refusal};
 }
 
 } // namespace
 
+IsaMemoryFiles::IsaMemoryFiles(CGenerator& generator, CProgressDlg* progress)
+    : m_generator(generator), m_progress(progress)
+{
+}
+
+bool IsaMemoryFiles::OnIsaPort() const { return m_generator.GetPortType() == PortType::Isa; }
+
+void IsaMemoryFiles::ShowStatus(unsigned id) const
+{
+    if (m_progress)
+        m_progress->SetStatus(kStatusLine, PromptText(id).Resolve());
+}
+
+ToolResult IsaMemoryFiles::ExtractFixedTable(const QString& folder, const QString& name, uint32_t address, int bytes)
+{
+    if (RegionBytes(address) < uint32_t(bytes))
+        return ExtractFailure(PromptText(IDS_ISA_NO_END, {name, QString::number(RegionBytes(address))}));
+    return ExtractIsaFile(m_generator, folder, name, uint32_t(bytes), m_progress, IsaFixedRead(address, bytes));
+}
+
 // --- Word and byte access ------------------------------------------------------
 
-void CGenerator::ReadWord(ToolLibrary& lib, uint32_t& address, uint8_t& low, uint8_t& high)
+void IsaMemoryFiles::ReadWord(ToolLibrary& lib, uint32_t& address, uint8_t& low, uint8_t& high)
 {
     const uint16_t word = lib.GspRead(address);
     low = uint8_t(word & 0xFF);
@@ -329,7 +411,7 @@ void CGenerator::ReadWord(ToolLibrary& lib, uint32_t& address, uint8_t& low, uin
 }
 
 // An odd byte (bit 3 set) is the high byte of the word 8 bits below it.
-uint8_t CGenerator::ReadByte(ToolLibrary& lib, uint32_t& address)
+uint8_t IsaMemoryFiles::ReadByte(ToolLibrary& lib, uint32_t& address)
 {
     const bool odd = (address & kBitsPerByte) != 0;
     const uint16_t word = lib.GspRead(odd ? address - kBitsPerByte : address);
@@ -337,13 +419,13 @@ uint8_t CGenerator::ReadByte(ToolLibrary& lib, uint32_t& address)
     return uint8_t(odd ? word >> 8 : word & 0xFF);
 }
 
-void CGenerator::ReadEightBytes(ToolLibrary& lib, uint32_t& address, uint8_t* bytes)
+void IsaMemoryFiles::ReadEightBytes(ToolLibrary& lib, uint32_t& address, uint8_t* bytes)
 {
     for (int i = 0; i < 8; ++i)
         bytes[i] = ReadByte(lib, address);
 }
 
-void CGenerator::WriteByte(ToolLibrary& lib, uint32_t& address, uint8_t byte)
+void IsaMemoryFiles::WriteByte(ToolLibrary& lib, uint32_t& address, uint8_t byte)
 {
     if (!IsIsaPort(lib))
         return;
@@ -354,7 +436,7 @@ void CGenerator::WriteByte(ToolLibrary& lib, uint32_t& address, uint8_t byte)
     address += kBitsPerByte;
 }
 
-void CGenerator::WriteWord(ToolLibrary& lib, uint32_t& address, uint8_t low, uint8_t high)
+void IsaMemoryFiles::WriteWord(ToolLibrary& lib, uint32_t& address, uint8_t low, uint8_t high)
 {
     if (!IsIsaPort(lib))
         return;
@@ -364,11 +446,11 @@ void CGenerator::WriteWord(ToolLibrary& lib, uint32_t& address, uint8_t low, uin
 
 // --- Regions -------------------------------------------------------------------
 
-uint32_t CGenerator::IsaRegionBytes(uint32_t address) const
+uint32_t IsaMemoryFiles::RegionBytes(uint32_t address) const
 {
     if (address == 0)
         return 0;
-    const IsaMemoryMap& m = m_isaMap;
+    const IsaMemoryMap& m = m_generator.GetIsaMemoryMap();
     const std::array<uint32_t, 11> tables = {m.systemRecord, m.formatData, m.imageData, m.sequenceData,
                                              m.directoryData, m.pathData, m.formatKnobList, m.imageKnobList,
                                              m.sequenceKnobList, kCharacterWords, 0};
@@ -382,181 +464,124 @@ uint32_t CGenerator::IsaRegionBytes(uint32_t address) const
 
 // --- Extraction ----------------------------------------------------------------
 
-bool CGenerator::ExtractSystemFile(const QString& folder, CProgressDlg* progress)
+ToolResult IsaMemoryFiles::ExtractSystemFile(const QString& folder)
 {
-    if (GetPortType() != PortType::Isa || m_isaMap.systemRecord == 0)
-        return false;
-    ShowIsaFileStatus(progress, IDS_EXTRACT_SYSTEM_FILE);
-    return ExtractIsaFile(*this, folder, QStringLiteral("system.sys"), kSystemBytes, progress,
-                       IsaFixedRead(m_isaMap.systemRecord, kSystemBytes));
+    const IsaMemoryMap& map = m_generator.GetIsaMemoryMap();
+    if (!OnIsaPort() || map.systemRecord == 0)
+        return FailedWithoutBox();
+    ShowStatus(IDS_EXTRACT_SYSTEM_FILE);
+    return ExtractIsaFile(m_generator, folder, QStringLiteral("system.sys"), kSystemBytes, m_progress,
+                          IsaFixedRead(map.systemRecord, kSystemBytes));
 }
 
-bool CGenerator::ExtractFormatMemory(const QString& folder, CProgressDlg* progress)
+ToolResult IsaMemoryFiles::ExtractFormatMemory(const QString& folder)
 {
-    const uint32_t address = m_isaMap.formatData;
-    if (GetPortType() != PortType::Isa || address == 0)
-        return false;
-    ShowIsaFileStatus(progress, IDS_EXTRACT_FORMATS);
-    return ExtractFixedTable(*this, folder, QStringLiteral("format.mem"), address, kFormatBytes, progress);
+    const uint32_t address = m_generator.GetIsaMemoryMap().formatData;
+    if (!OnIsaPort() || address == 0)
+        return FailedWithoutBox();
+    ShowStatus(IDS_EXTRACT_FORMATS);
+    return ExtractFixedTable(folder, QStringLiteral("format.mem"), address, kFormatBytes);
 }
 
-bool CGenerator::ExtractImageMemory(const QString& folder, CProgressDlg* progress)
+ToolResult IsaMemoryFiles::ExtractImageMemory(const QString& folder)
 {
-    const uint32_t address = m_isaMap.imageData;
-    if (GetPortType() != PortType::Isa || address == 0)
-        return false;
-    ShowIsaFileStatus(progress, IDS_EXTRACT_IMAGES);
-    return ExtractFixedTable(*this, folder, QStringLiteral("image.mem"), address, kImageBytes, progress);
+    const uint32_t address = m_generator.GetIsaMemoryMap().imageData;
+    if (!OnIsaPort() || address == 0)
+        return FailedWithoutBox();
+    ShowStatus(IDS_EXTRACT_IMAGES);
+    return ExtractFixedTable(folder, QStringLiteral("image.mem"), address, kImageBytes);
 }
 
-bool CGenerator::ExtractSequenceMemory(const QString& folder, CProgressDlg* progress)
+ToolResult IsaMemoryFiles::ExtractSequenceMemory(const QString& folder)
 {
-    const uint32_t address = m_isaMap.sequenceData;
-    if (GetPortType() != PortType::Isa || address == 0)
-        return false;
-    ShowIsaFileStatus(progress, IDS_EXTRACT_SEQUENCES);
-    const uint32_t region = IsaRegionBytes(address);
-    return ExtractIsaFile(*this, folder, QStringLiteral("sequence.mem"), region, progress,
-                       IsaSequenceRead(address, region, m_firmwareVersion));
+    const uint32_t address = m_generator.GetIsaMemoryMap().sequenceData;
+    if (!OnIsaPort() || address == 0)
+        return FailedWithoutBox();
+    ShowStatus(IDS_EXTRACT_SEQUENCES);
+    const uint32_t region = RegionBytes(address);
+    return ExtractIsaFile(m_generator, folder, QStringLiteral("sequence.mem"), region, m_progress,
+                          IsaSequenceRead(address, region, m_generator.GetFirmwareVersion()));
 }
 
-bool CGenerator::ExtractKnobFiles(const QString& folder, CProgressDlg* progress)
+ToolResult IsaMemoryFiles::ExtractKnobFiles(const QString& folder)
 {
-    const std::array<std::pair<const char*, uint32_t>, 3> lists = {{{"format.knb", m_isaMap.formatKnobList},
-                                                                    {"image.knb", m_isaMap.imageKnobList},
-                                                                    {"sequence.knb", m_isaMap.sequenceKnobList}}};
-    if (GetPortType() != PortType::Isa)
-        return false;
+    const IsaMemoryMap& map = m_generator.GetIsaMemoryMap();
+    const std::array<std::pair<const char*, uint32_t>, 3> lists = {{{"format.knb", map.formatKnobList},
+                                                                    {"image.knb", map.imageKnobList},
+                                                                    {"sequence.knb", map.sequenceKnobList}}};
+    if (!OnIsaPort())
+        return FailedWithoutBox();
     for (const auto& list : lists)
         if (list.second == 0)
-            return false;
-    ShowIsaFileStatus(progress, IDS_EXTRACT_KNOBS);
+            return FailedWithoutBox();
+    ShowStatus(IDS_EXTRACT_KNOBS);
     for (const auto& [name, address] : lists) {
-        const uint32_t region = IsaRegionBytes(address);
-        if (!ExtractIsaFile(*this, folder, QLatin1String(name), region, progress, IsaKnobRead(address, region)))
-            return false;
+        const uint32_t region = RegionBytes(address);
+        ToolResult result =
+            ExtractIsaFile(m_generator, folder, QLatin1String(name), region, m_progress, IsaKnobRead(address, region));
+        if (!result.Done())
+            return result;
     }
-    return true;
+    return {};
 }
 
-bool CGenerator::ExtractDirAndPath(const QString& folder, CProgressDlg* progress)
+ToolResult IsaMemoryFiles::ExtractDirAndPath(const QString& folder)
 {
-    const uint32_t directory = m_isaMap.directoryData;
-    if (GetPortType() != PortType::Isa || directory == 0)
-        return false;
-    ShowIsaFileStatus(progress, IDS_EXTRACT_DIR_PATH);
-    if (m_isaMap.pathData != 0) {
-        if (IsaRegionBytes(m_isaMap.pathData) < uint32_t(kPathBytes))
-            return false;
-        if (!ExtractIsaFile(*this, folder, QStringLiteral("path.mem"), kPathBytes, progress,
-                         IsaFixedRead(m_isaMap.pathData, kPathBytes)))
-            return false;
+    const IsaMemoryMap& map = m_generator.GetIsaMemoryMap();
+    const uint32_t directory = map.directoryData;
+    if (!OnIsaPort() || directory == 0)
+        return FailedWithoutBox();
+    ShowStatus(IDS_EXTRACT_DIR_PATH);
+    if (map.pathData != 0) {
+        if (RegionBytes(map.pathData) < uint32_t(kPathBytes))
+            return FailedWithoutBox();
+        ToolResult path = ExtractIsaFile(m_generator, folder, QStringLiteral("path.mem"), kPathBytes, m_progress,
+                                         IsaFixedRead(map.pathData, kPathBytes));
+        if (!path.Done())
+            return path;
     }
-    const uint32_t region = IsaRegionBytes(directory);
-    return ExtractIsaFile(*this, folder, QStringLiteral("dir.mem"), region, progress, IsaDirectoryRead(directory, region));
+    const uint32_t region = RegionBytes(directory);
+    return ExtractIsaFile(m_generator, folder, QStringLiteral("dir.mem"), region, m_progress,
+                          IsaDirectoryRead(directory, region));
 }
 
 // --- Restore -------------------------------------------------------------------
 
-bool CGenerator::RestoreMemoryFiles(const QString& folder, const QString& name, CProgressDlg* progress)
+ToolResult IsaMemoryFiles::RestoreMemoryFiles(const QString& folder, const QString& name)
 {
     IsaRestoreTable table;
-    if (!IsaRestoreTableOf(m_isaMap, name, table) || table.address == 0)
-        return false;
+    if (!IsaRestoreTableOf(m_generator.GetIsaMemoryMap(), name, table) || table.address == 0)
+        return FailedWithoutBox();
     const QString path = folder + name;
     const QString shown = QDir::toNativeSeparators(path);
-    if (progress) {
-        progress->SetStatus(kStatusLine, PromptText(IDS_RESTORE_SENDING, {shown}).Resolve());
-        if (progress->IsCancelled())
-            return false;
-    }
+    if (RestoreStepCancelled(m_progress, IDS_RESTORE_SENDING, shown))
+        return ToolResult::Cancelled();
     // Never more than the table's region is read; a FIFO or a device is
     // refused without waiting on it.
-    const uint32_t region = IsaRegionBytes(table.address);
+    const uint32_t region = RegionBytes(table.address);
     QByteArray bytes;
     QString unread;
     const SafeFile::Read read = SafeFile::ReadWhole(path, region, bytes, &unread);
-    if (read == SafeFile::Read::NotOpened || read == SafeFile::Read::NotRead) {
-        ShowIsaRestoreFailure(PromptText(IDS_CANNOT_OPEN, {shown + QStringLiteral("\n\n") + unread}), IDS_DMA_FAILURE);
-        return false;
-    }
-    if (GetPortType() == PortType::Pci) {
-        ShowIsaRestoreFailure(PromptText(IDS_ISA_NOT_ON_PCI, {shown}), IDS_RESTORATION_ERROR);
-        return false;
-    }
-    if (GetPortType() != PortType::Isa)
-        return false;
+    if (read == SafeFile::Read::NotOpened || read == SafeFile::Read::NotRead)
+        return RestoreFailure(PromptText(IDS_CANNOT_OPEN, {shown + QStringLiteral("\n\n") + unread}), IDS_DMA_FAILURE);
+    const PortType type = m_generator.GetPortType();
+    if (type == PortType::Pci)
+        return RestoreFailure(PromptText(IDS_ISA_NOT_ON_PCI, {shown}));
+    if (type != PortType::Isa)
+        return FailedWithoutBox();
     if (read == SafeFile::Read::TooLarge) {
         const QString size = QString::number(QFileInfo(path).size());
-        ShowIsaRestoreFailure(PromptText(IDS_ISA_TOO_BIG, {name, size, QString::number(region)}), IDS_RESTORATION_ERROR);
-        return false;
+        return RestoreFailure(PromptText(IDS_ISA_TOO_BIG, {name, size, QString::number(region)}));
     }
 
-    RoutineStop stop;
-    if (progress)
-        stop.AddButton(progress->CancelButton());
-    bool prepared = false;
-    qsizetype mismatch = -1;
-    QString why;
-    const bool ran = LinkRoutines::Run(*this, stop, [&](ToolLibrary& lib) {
-        if (!lib.XR_PortPrepare(lib.Port())) {
-            why = lib.ErrorText();
-            return;
-        }
-        prepared = true;
-        uint32_t at = table.address;
-        for (char c : bytes)
-            WriteByte(lib, at, uint8_t(c));
-        at = table.address;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            if (ReadByte(lib, at) != uint8_t(bytes[i])) {
-                mismatch = i;
-                return;
-            }
-        }
-    }, &why);
-    if (!ran || !prepared) {
-        ShowIsaRestoreFailure(PromptText(IDS_ISA_PORT_PREPARE, {why}), IDS_RESTORATION_ERROR);
-        return false;
-    }
-    if (mismatch >= 0) {
-        ShowIsaRestoreFailure(PromptText(IDS_ISA_READ_BACK, {name, QString::number(mismatch)}), IDS_RESTORATION_ERROR);
-        return false;
-    }
-
-    if (progress) {
-        progress->SetStatus(kStatusLine, PromptText(IDS_RESTORE_UNPACKING, {shown}).Resolve());
-        if (progress->IsCancelled())
-            return false;
-    }
+    if (ToolResult written = WriteAndReadBack(m_generator, table.address, name, bytes, m_progress); !written.Done())
+        return written;
+    if (RestoreStepCancelled(m_progress, IDS_RESTORE_UNPACKING, shown))
+        return ToolResult::Cancelled();
     if (table.command == nullptr)
-        return true; // a knob list is read where it lies
-    const bool commands = m_firmwareVersion >= kUnpackCommandsFrom;
+        return {}; // a knob list is read where it lies
+    const bool commands = m_generator.GetFirmwareVersion() >= kUnpackCommandsFrom;
     if (!commands && table.routine == 0)
-        return true;
-
-    // The routine's address must go out in hexadecimal whatever base the
-    // generator was left in; its own base comes back after.
-    const int base = QueryBase();
-    if (!LastCommandSucceeded())
-        return false;
-    CmdBase(16);
-    bool unpacked = LastCommandSucceeded();
-    QString answer;
-    if (unpacked && commands) {
-        SendCommandText(QLatin1String(table.command));
-        unpacked = LastCommandSucceeded();
-        answer = GetLastReply().trimmed();
-        if (unpacked && answer != QLatin1String("1")) {
-            unpacked = false;
-            ShowIsaRestoreFailure(PromptText(IDS_ISA_UNPACK_REPLY, {name, answer}), IDS_RESTORATION_ERROR);
-        }
-    } else if (unpacked) {
-        SendCommandText(QStringLiteral("CALL %1 0").arg(table.routine, 0, 16).toUpper());
-        unpacked = LastCommandSucceeded();
-        if (unpacked)
-            Delay(kCallSeconds);
-    }
-    CmdBase(base);
-    return unpacked && LastCommandSucceeded();
+        return {};
+    return Unpack(m_generator, name, table, commands);
 }

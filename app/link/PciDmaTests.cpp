@@ -1,12 +1,11 @@
 // The PCI card's memory paths compared: the mapped window against the
 // mailbox, each test one routine on the port thread.
 
-#include "CGenerator.h"
+#include "PciDmaTests.h"
 
+#include "CGenerator.h"
 #include "CProgressDlg.h"
-#include "DmaTestReport.h"
 #include "LinkRoutines.h"
-#include "Prompts.h"
 #include "ResourceIds.h"
 #include "RoutineStop.h"
 #include "StringTable.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr int kRegionOneWords = 0x200000;
 constexpr uint32_t kRegionOneAddress = 0; // video memory as the card counts it
 constexpr int kSramBytes = 12800;
 constexpr uint32_t kSramAddress = 0xFFF50000;
@@ -139,55 +137,79 @@ struct Loop {
 };
 
 // The box of the bytes that came back wrong: the first few, and how many.
-void ShowBadBytes(const Loop& loop, QWidget* parent)
+ToolBox BadBytes(const Loop& loop)
 {
     QStringList lines;
     for (size_t i = 0; i < loop.badIndexes.size() && i < size_t(kShownBadIndexes); ++i)
         lines.append(FormatString(IDS_DMA_BAD_INDEX, {Hex(quint64(loop.badIndexes[i]))}));
-    MessageBox(parent,
-               PromptText(IDS_DMA_BAD_BYTES,
-                          {lines.join(QLatin1Char('\n')), QString::number(loop.failures), QString::number(loop.count)}),
-               PromptText(IDS_APP_TITLE), MB_OK);
+    return {PromptText(IDS_DMA_BAD_BYTES,
+                       {lines.join(QLatin1Char('\n')), QString::number(loop.failures), QString::number(loop.count)}),
+            PromptText(IDS_APP_TITLE), MB_OK};
+}
+
+// What a loop that ran comes to: per cent of the words done, or for the
+// write/read test the count.
+double Figure(int kind, const Loop& loop)
+{
+    switch (kind) {
+    case kWrite:
+    case kRead:
+    case kSramByte: return loop.done > 0 ? double(loop.failures) / double(loop.done) * 100.0 : 0.0;
+    case kWriteRead: return double(loop.failures);
+    default: return 0.0;
+    }
+}
+
+DmaTestReport Unrun(const QString& failure, std::optional<ToolBox> box = std::nullopt)
+{
+    DmaTestReport report;
+    report.outcome = ToolResult::Outcome::Failed;
+    report.box = std::move(box);
+    report.failure = failure;
+    return report;
 }
 
 } // namespace
 
-double CGenerator::DmaTests(int region, int kind, uint32_t pattern, DmaTestReport* report)
+PciDmaTests::PciDmaTests(CGenerator& generator, ToolNotice notice, int regionOneWords)
+    : m_generator(generator), m_notice(std::move(notice)), m_regionOneWords(regionOneWords)
 {
-    DmaTestReport local;
-    DmaTestReport& out = report ? *report : local;
-    out = {};
+}
+
+DmaTestReport PciDmaTests::Run(int region, int kind, uint32_t pattern)
+{
     if (region != 1 && region != 2)
-        return 0.0;
-    CProgressDlg progress(m_owner, true);
+        return {};
+    CProgressDlg progress(m_generator.GetOwner(), true);
     if (const unsigned title = TitleOf(kind))
         progress.SetStatus(IDC_STATUS1, LoadString(title));
 
     uint8_t* window = nullptr;
     QString refusal;
-    const bool mapped = LinkRoutines::Run(*this, [&](ToolLibrary& lib) {
+    const bool mapped = LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) {
         lib.PciRemapMemory(lib.Port(), region);
         window = static_cast<uint8_t*>(lib.PciGetMemoryBase(lib.Port()));
         if (window == nullptr)
             refusal = lib.ErrorText().trimmed();
     }, &refusal);
     if (!mapped || window == nullptr) {
-        out.failure = refusal.isEmpty() ? FormatString(IDS_DIAG_ERROR_CODE, {QString::number(0)}) : refusal;
-        MessageBox(&progress, PromptText(IDS_DMA_NO_WINDOW, {out.failure}), PromptText(IDS_APP_TITLE), MB_OK | MB_ICONWARNING);
-        return 0.0;
+        const QString failure = refusal.isEmpty() ? FormatString(IDS_DIAG_ERROR_CODE, {QString::number(0)}) : refusal;
+        return Unrun(failure, ToolBox{PromptText(IDS_DMA_NO_WINDOW, {failure}), PromptText(IDS_APP_TITLE),
+                                      MB_OK | MB_ICONWARNING});
     }
     if (region == 2)
         window += kSramWindowOffset;
     // The whole address: a 64-bit host maps its windows above 4 GiB.
-    MessageBox(&progress, PromptText(IDS_DMA_BASE, {Hex(quint64(reinterpret_cast<uintptr_t>(window)))}),
-               PromptText(IDS_APP_TITLE), MB_OK);
+    if (m_notice)
+        m_notice(&progress, {PromptText(IDS_DMA_BASE, {Hex(quint64(reinterpret_cast<uintptr_t>(window)))}),
+                             PromptText(IDS_APP_TITLE), MB_OK});
 
     RoutineStop stop({progress.CancelButton()});
     std::optional<Loop> loop;
-    const int regionOneWords = m_dmaRegionOneWords > 0 ? m_dmaRegionOneWords : kRegionOneWords;
+    const int regionOneWords = m_regionOneWords > 0 ? m_regionOneWords : kRegionOneWords;
     const int count = region == 1 ? regionOneWords : kSramBytes;
     const uint32_t address = region == 1 ? kRegionOneAddress : kSramAddress;
-    const bool ran = LinkRoutines::Run(*this, stop, [&](ToolLibrary& lib) {
+    const bool ran = LinkRoutines::Run(m_generator, stop, [&](ToolLibrary& lib) {
         loop.emplace(Loop{lib, stop, progress, window, address, count, pattern});
         switch (kind) {
         case kWrite: loop->Write(); break;
@@ -200,22 +222,14 @@ double CGenerator::DmaTests(int region, int kind, uint32_t pattern, DmaTestRepor
         }
     }, &refusal);
     progress.DestroyWindow();
-    if (!ran || !loop) {
-        out.failure = refusal;
-        return 0.0;
-    }
-    if (!loop->failure.isEmpty()) {
-        out.failure = loop->failure;
-        return 0.0;
-    }
-    out.cancelled = stop.Requested();
+    if (!ran || !loop)
+        return Unrun(refusal);
+    if (!loop->failure.isEmpty())
+        return Unrun(loop->failure);
+    DmaTestReport report;
+    report.outcome = stop.Requested() ? ToolResult::Outcome::Cancelled : ToolResult::Outcome::Done;
     if (!loop->badIndexes.empty())
-        ShowBadBytes(*loop, m_owner);
-    switch (kind) {
-    case kWrite:
-    case kRead:
-    case kSramByte: return loop->done > 0 ? double(loop->failures) / double(loop->done) * 100.0 : 0.0;
-    case kWriteRead: return double(loop->failures);
-    default: return 0.0;
-    }
+        report.box = BadBytes(*loop);
+    report.figure = Figure(kind, *loop);
+    return report;
 }

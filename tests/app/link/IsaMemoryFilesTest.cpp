@@ -2,10 +2,13 @@
 // the walks and their ends, the byte access, the bounds of every table,
 // and a restore's unpack line per build with the number base put back.
 
+#include "IsaMemoryFiles.h"
+
 #include "CGenerator.h"
 #include "FakePort.h"
 #include "LinkRoutines.h"
 #include "ResourceIds.h"
+#include "ShownResult.h"
 #include "ToolLibrary.h"
 
 #include "TestSupport.h"
@@ -127,13 +130,13 @@ TEST_F(IsaMemoryFilesTest, BytesAreHalvesOfWordsAndAnOddRestoreKeepsItsNeighbour
     memory.words = {{0x1000, 0x2211}, {0x1010, 0x4433}, {0x1020, 0x6655}};
     uint32_t at = 0x1008;
     const bool ran = LinkRoutines::Run(MORVANE_PORT_ISA, [&](ToolLibrary& lib) {
-        EXPECT_EQ(CGenerator::ReadByte(lib, at), 0x22);
-        EXPECT_EQ(CGenerator::ReadByte(lib, at), 0x33);
+        EXPECT_EQ(IsaMemoryFiles::ReadByte(lib, at), 0x22);
+        EXPECT_EQ(IsaMemoryFiles::ReadByte(lib, at), 0x33);
         EXPECT_EQ(at, 0x1018u);
         // Three bytes from an odd address: the high half of one word, a whole next word.
         at = 0x1008;
         for (uint8_t b : {0xAA, 0xBB, 0xCC})
-            CGenerator::WriteByte(lib, at, b);
+            IsaMemoryFiles::WriteByte(lib, at, b);
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(memory.words[0x1000], 0xAA11);
@@ -146,8 +149,8 @@ TEST_F(IsaMemoryFilesTest, WritesDoNothingOffAnIsaPort)
 {
     ASSERT_TRUE(LinkRoutines::Run(MORVANE_PORT_PCI, [&](ToolLibrary& lib) {
         uint32_t at = 0x2000;
-        CGenerator::WriteByte(lib, at, 1);
-        CGenerator::WriteWord(lib, at, 1, 2);
+        IsaMemoryFiles::WriteByte(lib, at, 1);
+        IsaMemoryFiles::WriteWord(lib, at, 1, 2);
     }));
     EXPECT_EQ(memory.writes, 0);
 }
@@ -161,7 +164,7 @@ TEST_F(IsaMemoryFilesTest, WalksStopAtTheirEnds)
         const char* what;
         uint32_t address;
         std::string memory;
-        bool (CGenerator::*extract)(const QString&, CProgressDlg*);
+        ToolResult (CGenerator::*extract)(const QString&, CProgressDlg*);
         const char* file;
         std::string expected;
     };
@@ -182,7 +185,7 @@ TEST_F(IsaMemoryFilesTest, WalksStopAtTheirEnds)
     for (const Case& c : cases) {
         memory.words.clear();
         memory.Put(c.address, c.memory);
-        EXPECT_TRUE((g.*c.extract)(folder, nullptr)) << c.what;
+        EXPECT_TRUE(Shown((g.*c.extract)(folder, nullptr))) << c.what;
         EXPECT_EQ(File(c.file), QByteArray::fromStdString(c.expected)) << c.what;
     }
 }
@@ -192,7 +195,7 @@ TEST_F(IsaMemoryFilesTest, ASequenceEndCarriesThreeBytesFrom2981)
     CGenerator& g = Generator(2.981);
     const std::string stored = S("seqA\0\0\0\0") + std::string(24, 'S') + Bytes({0xFF, 1, 2, 3, 0});
     memory.Put(g.GetIsaMemoryMap().sequenceData, stored + "junk");
-    ASSERT_TRUE(g.ExtractSequenceMemory(folder, nullptr));
+    ASSERT_TRUE(Shown(g.ExtractSequenceMemory(folder, nullptr)));
     EXPECT_EQ(File("sequence.mem"), QByteArray::fromStdString(stored));
 }
 
@@ -203,7 +206,7 @@ TEST_F(IsaMemoryFilesTest, KnobListsEndWithTheirEmptyRecord)
     memory.Put(map.formatKnobList, std::string("VGA_m4\0\0", 8) + std::string(8, '\0') + "after");
     memory.Put(map.imageKnobList, std::string(8, '\0'));
     memory.Put(map.sequenceKnobList, std::string(8, '\0'));
-    ASSERT_TRUE(g.ExtractKnobFiles(folder, nullptr));
+    ASSERT_TRUE(Shown(g.ExtractKnobFiles(folder, nullptr)));
     EXPECT_EQ(File("format.knb"), QByteArray("VGA_m4\0\0", 8) + QByteArray(8, '\0'));
     EXPECT_EQ(File("image.knb"), QByteArray(8, '\0'));
     EXPECT_EQ(File("sequence.knb"), QByteArray(8, '\0'));
@@ -215,12 +218,12 @@ TEST_F(IsaMemoryFilesTest, AWalkWithoutItsEndStopsAtItsRegion)
     CGenerator& g = Generator(2.8);
     const IsaMemoryMap& map = g.GetIsaMemoryMap();
     // The image knob list lies 1108 bytes below the image store.
-    EXPECT_EQ(g.IsaRegionBytes(map.imageKnobList), (map.imageData - map.imageKnobList) / 8);
-    EXPECT_EQ(g.IsaRegionBytes(0), 0u);
+    EXPECT_EQ(IsaMemoryFiles(g, nullptr).RegionBytes(map.imageKnobList), (map.imageData - map.imageKnobList) / 8);
+    EXPECT_EQ(IsaMemoryFiles(g, nullptr).RegionBytes(0), 0u);
     memory.Put(map.formatKnobList, std::string(8, '\0'));
     memory.Put(map.imageKnobList, std::string(2000, 'K'));
     prompter.ExpectMessage(PromptMatch::Contains("\"image.knb\" has no end within the 1108 bytes"), IDOK);
-    EXPECT_FALSE(g.ExtractKnobFiles(folder, nullptr));
+    EXPECT_FALSE(Shown(g.ExtractKnobFiles(folder, nullptr)));
     EXPECT_FALSE(QFile::exists(folder + "image.knb"));
     EXPECT_FALSE(QFile::exists(folder + "sequence.knb"));
     EXPECT_LE(memory.reads, 8 + 1108 + 8); // never read past it
@@ -228,19 +231,19 @@ TEST_F(IsaMemoryFilesTest, AWalkWithoutItsEndStopsAtItsRegion)
     CGenerator& late = Generator(3.05);
     memory.Put(late.GetIsaMemoryMap().directoryData, std::string(70000, 'D'));
     prompter.ExpectMessage(PromptMatch::Contains("\"dir.mem\" has no end"), IDOK);
-    EXPECT_FALSE(late.ExtractDirAndPath(folder, nullptr));
+    EXPECT_FALSE(Shown(late.ExtractDirAndPath(folder, nullptr)));
     EXPECT_FALSE(QFile::exists(folder + "dir.mem"));
 }
 
 TEST_F(IsaMemoryFilesTest, ATableTheBuildLacksIsRefusedWithoutAFile)
 {
     CGenerator& beta = Generator(2.8001); // no layout is known
-    EXPECT_FALSE(beta.ExtractImageMemory(folder, nullptr));
-    EXPECT_FALSE(beta.ExtractSequenceMemory(folder, nullptr));
-    EXPECT_FALSE(beta.ExtractDirAndPath(folder, nullptr));
-    EXPECT_FALSE(beta.ExtractKnobFiles(folder, nullptr));
+    EXPECT_FALSE(Shown(beta.ExtractImageMemory(folder, nullptr)));
+    EXPECT_FALSE(Shown(beta.ExtractSequenceMemory(folder, nullptr)));
+    EXPECT_FALSE(Shown(beta.ExtractDirAndPath(folder, nullptr)));
+    EXPECT_FALSE(Shown(beta.ExtractKnobFiles(folder, nullptr)));
     Write("image.mem", "x");
-    EXPECT_FALSE(beta.RestoreMemoryFiles(folder, "image.mem", nullptr));
+    EXPECT_FALSE(Shown(beta.RestoreMemoryFiles(folder, "image.mem", nullptr)));
     EXPECT_EQ(memory.reads + memory.writes, 0);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"image.mem"});
 }
@@ -250,8 +253,8 @@ TEST_F(IsaMemoryFilesTest, FixedFilesAreReadWhole)
     CGenerator& g = Generator(3.05);
     memory.Put(g.GetIsaMemoryMap().formatData, "fmt");
     memory.Put(0xFF000000, "sys");
-    ASSERT_TRUE(g.ExtractFormatMemory(folder, nullptr));
-    ASSERT_TRUE(g.ExtractSystemFile(folder, nullptr));
+    ASSERT_TRUE(Shown(g.ExtractFormatMemory(folder, nullptr)));
+    ASSERT_TRUE(Shown(g.ExtractSystemFile(folder, nullptr)));
     EXPECT_EQ(File("format.mem").size(), 21600);
     EXPECT_EQ(File("format.mem").left(4), QByteArray("fmt\0", 4));
     EXPECT_EQ(File("system.sys").size(), 144);
@@ -284,7 +287,7 @@ TEST_F(IsaMemoryFilesTest, RestoreUnpacksByBuildAndPutsTheBaseBack)
         port.commands.clear();
         memory.words.clear();
         const int64_t before = port.now;
-        EXPECT_TRUE(g.RestoreMemoryFiles(folder, c.name, nullptr)) << c.name;
+        EXPECT_TRUE(Shown(g.RestoreMemoryFiles(folder, c.name, nullptr))) << c.name;
         EXPECT_EQ(port.commands, c.commands) << c.version << " " << c.name;
         EXPECT_EQ(memory.words.size(), 2u) << c.name;
         if (c.version < 3.0 && !c.commands.empty()) {
@@ -293,7 +296,7 @@ TEST_F(IsaMemoryFilesTest, RestoreUnpacksByBuildAndPutsTheBaseBack)
     }
     Write("font.mem", "abc");
     port.commands.clear();
-    EXPECT_FALSE(Generator(3.05).RestoreMemoryFiles(folder, "font.mem", nullptr));
+    EXPECT_FALSE(Shown(Generator(3.05).RestoreMemoryFiles(folder, "font.mem", nullptr)));
     EXPECT_TRUE(port.commands.empty());
 }
 
@@ -304,7 +307,7 @@ TEST_F(IsaMemoryFilesTest, AWordThatDoesNotKeepItsValueSendsNoUnpack)
     memory.stuckWord = g.GetIsaMemoryMap().formatData + 3 * 16;
     port.commands.clear();
     prompter.ExpectMessage(PromptMatch::Contains("(byte 6 differs)"), IDOK);
-    EXPECT_FALSE(g.RestoreMemoryFiles(folder, "format.mem", nullptr));
+    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "format.mem", nullptr)));
     EXPECT_TRUE(port.commands.empty());
 }
 
@@ -314,7 +317,7 @@ TEST_F(IsaMemoryFilesTest, RestoreRefusesWhatWouldReachTheNextTable)
     // The path table has 1024 bytes below the directory table.
     Write("path.mem", std::string(1025, 'P'));
     prompter.ExpectMessage(PromptMatch::Contains("\"path.mem\" holds 1025 bytes, more than the 1024"), IDOK);
-    EXPECT_FALSE(g.RestoreMemoryFiles(folder, "path.mem", nullptr));
+    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "path.mem", nullptr)));
     EXPECT_EQ(memory.writes, 0);
 }
 
@@ -346,7 +349,7 @@ TEST_F(IsaMemoryFilesTest, RestoreRefusesWhatIsNoFileOfItsTableAtOnce)
         port.commands.clear();
         prompter.ExpectMessage(PromptMatch::Contains(c.said), IDOK);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(g.RestoreMemoryFiles(folder, "format.mem", nullptr));
+        EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "format.mem", nullptr)));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         EXPECT_EQ(memory.prepares + memory.writes, 0);
         EXPECT_TRUE(port.commands.empty());
@@ -361,18 +364,18 @@ TEST_F(IsaMemoryFilesTest, ARefusedPortOrUnpackFailsTheRestore)
     Write("format.mem", "abc");
     memory.prepareError = MORVANE_E_PORT_TYPE;
     prompter.ExpectMessage(PromptMatch::Contains("ISA port could not be selected"), IDOK);
-    EXPECT_FALSE(g.RestoreMemoryFiles(folder, "format.mem", nullptr));
+    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "format.mem", nullptr)));
     EXPECT_EQ(memory.writes, 0);
 
     memory.prepareError = 0;
     port.Script("UNPK FMT;*OPC? ", "0");
     port.commands.clear();
     prompter.ExpectMessage(PromptMatch::Contains("did not unpack \"format.mem\": it answered \"0\""), IDOK);
-    EXPECT_FALSE(g.RestoreMemoryFiles(folder, "format.mem", nullptr));
+    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "format.mem", nullptr)));
     EXPECT_EQ(port.commands.back(), "BASE 10");
 
     prompter.ExpectMessage(PromptMatch::Id(IDS_CANNOT_OPEN).AndCaption("DMA Failure..."), IDOK);
-    EXPECT_FALSE(g.RestoreMemoryFiles(folder, "image.mem", nullptr));
+    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "image.mem", nullptr)));
 }
 
 } // namespace

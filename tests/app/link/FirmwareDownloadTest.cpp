@@ -4,13 +4,15 @@
 // the ISA identities, both flash part types programmed and verified, and
 // each fault's box with the generator left for dead.
 
-#include "CGenerator.h"
+#include "FirmwareDownload.h"
 
+#include "CGenerator.h"
 #include "CProgressDlg.h"
 #include "FakePort.h"
 #include "FirmwareImage.h"
 #include "IsaFlashParts.h"
 #include "ResourceIds.h"
+#include "ShownResult.h"
 #include "StatusRecorder.h"
 #include "StringTable.h"
 #include "ToolLibrary.h"
@@ -172,13 +174,15 @@ protected:
         file.write(firmware.bytes);
     }
 
+    // The download as its window runs it: the notice and the result's box
+    // are shown; true when it was done.
     bool Download(const char *spec, bool direct = false)
     {
         generator = std::make_unique<CGenerator>(nullptr, port.Open(spec));
         CProgressDlg progress(nullptr, true);
-        const bool ok = generator->DownloadFirmware(firmware, &progress, direct);
+        result = generator->DownloadFirmware(firmware, &progress, direct, ShownNotice());
         progress.DestroyWindow();
-        return ok;
+        return Shown(result);
     }
 
     // The card's identity words. A top digit with bit 3 set comes in three
@@ -202,6 +206,7 @@ protected:
     FlashLibrary library{port};
     std::unique_ptr<CGenerator> generator;
     FirmwareImage firmware;
+    FirmwareResult result;
 };
 
 TEST_F(FirmwareDownloadTest, PciResultWordsAndTheirBoxes)
@@ -294,7 +299,7 @@ TEST_F(FirmwareDownloadTest, GpibSendsTheFileInTheFormOfTheGeneratorsFirmware)
         generator = std::make_unique<CGenerator>(nullptr, port.Open("gpib5:0"));
         generator->SetFirmwareVersion(version);
         CProgressDlg progress(nullptr, true);
-        EXPECT_TRUE(generator->DownloadFirmware(firmware, &progress, false));
+        EXPECT_TRUE(Shown(generator->DownloadFirmware(firmware, &progress, false)));
         progress.DestroyWindow();
         EXPECT_EQ(library.gpibModes, std::vector<int32_t>{mode}) << version;
     }
@@ -305,6 +310,30 @@ TEST_F(FirmwareDownloadTest, GpibSendsTheFileInTheFormOfTheGeneratorsFirmware)
     library.gpibResult = 0;
     prompter.ExpectMessage(PromptMatch::Text("library error 50007").AndCaption(LoadString(IDS_FIRMWARE_ERROR)), IDOK);
     EXPECT_FALSE(Download("gpib5:0")) << "a failed send is no success";
+}
+
+// The user's Cancel before anything went: nothing is sent, and one box
+// says the download was cancelled.
+TEST_F(FirmwareDownloadTest, ACancelSendsNothingAndSaysSo)
+{
+    Write(Pattern(0x80000));
+    SetIdentity(0x910596);
+    for (const char *spec : {"pci1", "isa0"}) {
+        SCOPED_TRACE(spec);
+        generator = std::make_unique<CGenerator>(nullptr, port.Open(spec));
+        CProgressDlg progress(nullptr, true);
+        progress.OnCancel();
+        prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CANCELED).AndCaption(LoadString(IDS_FIRMWARE_ERROR)), IDOK,
+                               MB_OK | MB_ICONWARNING);
+        const FirmwareResult cancelled = generator->DownloadFirmware(firmware, &progress, false);
+        progress.DestroyWindow();
+        EXPECT_FALSE(Shown(cancelled));
+        EXPECT_EQ(cancelled.outcome, ToolResult::Outcome::Cancelled);
+        prompter.VerifyAllUsed();
+    }
+    EXPECT_TRUE(library.pciWrites.empty());
+    EXPECT_EQ(library.halts, 0);
+    EXPECT_TRUE(port.commands.empty());
 }
 
 TEST(FirmwareIdentityTest, KindsByDigitAndKey)
@@ -323,7 +352,7 @@ TEST(FirmwareIdentityTest, KindsByDigitAndKey)
         {0x900070, 2},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CGenerator::FirmwareIdentityKind(c.id), c.kind) << std::hex << c.id;
+        EXPECT_EQ(FirmwareDownload::IdentityKind(c.id), c.kind) << std::hex << c.id;
 }
 
 TEST_F(FirmwareDownloadTest, IsaIdentityInBothForms)
@@ -361,7 +390,7 @@ TEST_F(FirmwareDownloadTest, IsaPartsProgrammedAndVerified)
         EXPECT_EQ(library.nmis, 1);
         EXPECT_EQ(library.runs, 1);
         EXPECT_EQ(library.inits, 1);
-        EXPECT_FALSE(generator->FirmwareLeftDead());
+        EXPECT_FALSE(result.leftDead);
         EXPECT_EQ(status.headings.back(), LoadString(type == 0 ? IDS_FIRMWARE_PROGRAMMING_AT : IDS_FIRMWARE_PROGRAMMING_AMD).toStdString());
     }
 }
@@ -400,9 +429,8 @@ TEST_F(FirmwareDownloadTest, IsaFaultsLeaveTheGeneratorForDead)
         SetIdentity(0x910596);
         const int64_t start = port.now;
         prompter.ExpectMessage(PromptMatch::Text(FormatString(c.text, {c.insert})), IDOK);
-        prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_ISA_DEAD), IDOK);
         EXPECT_FALSE(Download("isa0"));
-        EXPECT_TRUE(generator->FirmwareLeftDead());
+        EXPECT_TRUE(result.leftDead) << "its window says how to flash it again";
         EXPECT_EQ(library.nmis, 1);
         EXPECT_EQ(library.runs, 1);
         EXPECT_EQ(library.inits, 0);
@@ -421,12 +449,13 @@ TEST_F(FirmwareDownloadTest, IsaRefusalsProgramNothing)
     prompter.ExpectMessage(PromptMatch::Text("ISA with VTOF").AndCaption(QString()), IDOK);
     EXPECT_FALSE(Download("isa0"));
     SetIdentity(0);
+    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CANCELED).AndCaption(LoadString(IDS_FIRMWARE_ERROR)), IDOK);
     EXPECT_FALSE(Download("isa0")) << "no identity: nothing to do";
     SetIdentity(0x910596);
     prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_BAD_SIZE), IDOK);
     EXPECT_FALSE(Download("isa0")) << "the parts take 0x80000 bytes, no fewer";
     EXPECT_EQ(library.halts, 0);
-    EXPECT_FALSE(generator->FirmwareLeftDead());
+    EXPECT_FALSE(result.leftDead);
 }
 
 } // namespace

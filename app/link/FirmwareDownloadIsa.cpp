@@ -5,13 +5,13 @@
 // progress lines are written between them. The status polls are bounded by
 // the port's clock: a part that never finishes fails like a bad word.
 
-#include "CGenerator.h"
+#include "FirmwareDownload.h"
 
+#include "CGenerator.h"
 #include "CProgressDlg.h"
 #include "FirmwareImage.h"
 #include "LinkRoutines.h"
 #include "PortBackend.h"
-#include "Prompts.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
 #include "ToolLibrary.h"
@@ -182,20 +182,9 @@ bool VerifySector(ToolLibrary& lib, const std::vector<uint8_t>& image, int secto
     return true;
 }
 
-void IsaStatus(CProgressDlg* progress, int line, const QString& text)
-{
-    if (progress)
-        progress->SetStatus(line, text);
-}
-
-void IsaBox(const PromptText& text, unsigned captionId = IDS_FIRMWARE_ERROR)
-{
-    MessageBox(nullptr, text, captionId ? PromptText(captionId) : PromptText(QString()), MB_OK | MB_ICONWARNING);
-}
-
 } // namespace
 
-int CGenerator::FirmwareIdentityKind(uint32_t identity)
+int FirmwareDownload::IdentityKind(uint32_t identity)
 {
     if (identity == 0)
         return 0;
@@ -212,42 +201,40 @@ int CGenerator::FirmwareIdentityKind(uint32_t identity)
     return 1;
 }
 
-bool CGenerator::FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress)
+FirmwareResult FirmwareDownload::ByIsa()
 {
     uint32_t identity = 0;
-    LinkRoutines::Run(*this, [&](ToolLibrary& lib) { identity = ReadIdentity(lib); });
-    switch (FirmwareIdentityKind(identity)) {
+    LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) { identity = ReadIdentity(lib); });
+    switch (IdentityKind(identity)) {
     case 0:
-        return false;
+        return Canceled(ToolResult::Outcome::Failed);
     case 2:
-        // Parts the program cannot program: nothing is sent, nothing is lost.
-        MessageBox(nullptr, PromptText(IDS_FIRMWARE_ISA_VTOF), PromptText(QString()), MB_OK);
-        return false;
+        // Parts the program cannot program: nothing is sent, nothing is lost,
+        // and the notice has said so.
+        if (m_notice)
+            m_notice(m_progress, {PromptText(IDS_FIRMWARE_ISA_VTOF), PromptText(QString()), MB_OK});
+        return {{ToolResult::Outcome::Failed, std::nullopt}, false};
     default:
-        return FlashIsaParts(image, progress);
+        return FlashIsaParts();
     }
 }
 
-bool CGenerator::FlashIsaParts(const FirmwareImage& firmware, CProgressDlg* progress)
+FirmwareResult FirmwareDownload::FlashIsaParts()
 {
-    if (progress && progress->IsCancelled())
-        return false;
+    if (Cancelled())
+        return Canceled(ToolResult::Outcome::Cancelled);
     int part = 0;
-    LinkRoutines::Run(*this, [&](ToolLibrary& lib) { part = DetectPart(lib); });
-    if (part == 0) {
-        IsaBox(PromptText(IDS_FIRMWARE_NO_FLASH, {GetPortName()}));
-        return false;
-    }
+    LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) { part = DetectPart(lib); });
+    if (part == 0)
+        return Failure(PromptText(IDS_FIRMWARE_NO_FLASH, {m_generator.GetPortName()}));
     // The parts take exactly this much; a shorter file would leave the rest
     // of the flash erased and the processor halted for nothing.
-    const QByteArray& bytes = firmware.bytes;
-    if (bytes.size() != kFlashImageBytes) {
-        IsaBox(PromptText(IDS_FIRMWARE_BAD_SIZE));
-        return false;
-    }
+    const QByteArray& bytes = m_image.bytes;
+    if (bytes.size() != kFlashImageBytes)
+        return Failure(PromptText(IDS_FIRMWARE_BAD_SIZE));
     const std::vector<uint8_t> image(bytes.begin(), bytes.end());
 
-    LinkRoutines::Run(*this, [](ToolLibrary& lib) {
+    LinkRoutines::Run(m_generator, [](ToolLibrary& lib) {
         lib.XR_PortPrepare(lib.Port());
         lib.GspHalt();
         lib.GspFlush();
@@ -257,43 +244,37 @@ bool CGenerator::FlashIsaParts(const FirmwareImage& firmware, CProgressDlg* prog
     FlashFailure failure;
     bool ok = true;
     if (part == 1) {
-        IsaStatus(progress, IDC_STATUS1, LoadString(IDS_FIRMWARE_PROGRAMMING_AT));
+        Status(IDC_STATUS1, LoadString(IDS_FIRMWARE_PROGRAMMING_AT));
         for (int s = 0; s < kSectors && ok; ++s) {
-            IsaStatus(progress, IDC_STATUS2, FormatString(IDS_FIRMWARE_PROGRAMMING_SECTOR, {QString::number(s)}));
-            LinkRoutines::Run(*this, [&](ToolLibrary& lib) { ok = ProgramSector0(lib, image, s, failure); });
+            Status(IDC_STATUS2, FormatString(IDS_FIRMWARE_PROGRAMMING_SECTOR, {QString::number(s)}));
+            LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) { ok = ProgramSector0(lib, image, s, failure); });
         }
     } else {
-        IsaStatus(progress, IDC_STATUS1, LoadString(IDS_FIRMWARE_PROGRAMMING_AMD));
-        IsaStatus(progress, IDC_STATUS2, LoadString(IDS_FIRMWARE_ERASING_FLASH));
-        LinkRoutines::Run(*this, [&](ToolLibrary& lib) { ok = EraseChip1(lib, failure); });
+        Status(IDC_STATUS1, LoadString(IDS_FIRMWARE_PROGRAMMING_AMD));
+        Status(IDC_STATUS2, LoadString(IDS_FIRMWARE_ERASING_FLASH));
+        LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) { ok = EraseChip1(lib, failure); });
         for (int s = 0; s < kSectors && ok; ++s) {
             if ((s * kSectorWords) % kWordCountStep == 0)
-                IsaStatus(progress, IDC_STATUS2,
-                       FormatString(IDS_FIRMWARE_WORD_COUNT, {QString::number(s * kSectorWords)}));
-            LinkRoutines::Run(*this, [&](ToolLibrary& lib) { ok = ProgramSector1(lib, image, s, failure); });
+                Status(IDC_STATUS2, FormatString(IDS_FIRMWARE_WORD_COUNT, {QString::number(s * kSectorWords)}));
+            LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) { ok = ProgramSector1(lib, image, s, failure); });
         }
     }
     for (int s = 0; s < kSectors && ok; ++s) {
-        IsaStatus(progress, IDC_STATUS2, FormatString(IDS_FIRMWARE_VERIFYING_SECTOR, {QString::number(s)}));
-        LinkRoutines::Run(*this, [&](ToolLibrary& lib) { ok = VerifySector(lib, image, s, failure); });
+        Status(IDC_STATUS2, FormatString(IDS_FIRMWARE_VERIFYING_SECTOR, {QString::number(s)}));
+        LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) { ok = VerifySector(lib, image, s, failure); });
     }
-    if (!ok) {
-        const QString value = failure.textId == IDS_FIRMWARE_PROGRAM_ERROR ? QString::number(failure.value, 16).toUpper()
-                                                                           : QString::number(failure.value);
-        IsaBox(PromptText(failure.textId, {value}));
-    }
-    LinkRoutines::Run(*this, [&](ToolLibrary& lib) {
+    LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) {
         lib.XR_PortPrepare(lib.Port());
         lib.GspNmi();
         lib.GspRun();
         if (ok)
             lib.IsaInitialize(lib.Port());
     });
-    if (!ok) {
-        m_firmwareDead = true;
-        const QString port = GetPortName();
-        const int slot = GetPortAddress().Number();
-        IsaBox(PromptText(IDS_FIRMWARE_ISA_DEAD, {port, QString::number(slot)}));
-    }
-    return ok;
+    if (ok)
+        return {};
+    const QString value = failure.textId == IDS_FIRMWARE_PROGRAM_ERROR ? QString::number(failure.value, 16).toUpper()
+                                                                       : QString::number(failure.value);
+    FirmwareResult result = Failure(PromptText(failure.textId, {value}));
+    result.leftDead = true;
+    return result;
 }

@@ -1,0 +1,91 @@
+// The tools' workflows under the names the system gives them. Each is a
+// class of its own (FirmwareDownload, IsaMemoryFiles, PciDmaTests) that
+// returns how it ended and the box that says why, for its window to show.
+
+#include "CGenerator.h"
+
+#include "FirmwareDownload.h"
+#include "IsaMemoryFiles.h"
+#include "PciDmaTests.h"
+
+// --- Memory files over the ISA host port ---------------------------------------
+
+ToolResult CGenerator::ExtractSystemFile(const QString& folder, CProgressDlg* progress)
+{
+    return IsaMemoryFiles(*this, progress).ExtractSystemFile(folder);
+}
+
+ToolResult CGenerator::ExtractFormatMemory(const QString& folder, CProgressDlg* progress)
+{
+    return IsaMemoryFiles(*this, progress).ExtractFormatMemory(folder);
+}
+
+ToolResult CGenerator::ExtractImageMemory(const QString& folder, CProgressDlg* progress)
+{
+    return IsaMemoryFiles(*this, progress).ExtractImageMemory(folder);
+}
+
+ToolResult CGenerator::ExtractSequenceMemory(const QString& folder, CProgressDlg* progress)
+{
+    return IsaMemoryFiles(*this, progress).ExtractSequenceMemory(folder);
+}
+
+ToolResult CGenerator::ExtractKnobFiles(const QString& folder, CProgressDlg* progress)
+{
+    return IsaMemoryFiles(*this, progress).ExtractKnobFiles(folder);
+}
+
+ToolResult CGenerator::ExtractDirAndPath(const QString& folder, CProgressDlg* progress)
+{
+    return IsaMemoryFiles(*this, progress).ExtractDirAndPath(folder);
+}
+
+ToolResult CGenerator::RestoreMemoryFiles(const QString& folder, const QString& name, CProgressDlg* progress)
+{
+    return IsaMemoryFiles(*this, progress).RestoreMemoryFiles(folder, name);
+}
+
+// --- Firmware download ---------------------------------------------------------
+
+FirmwareResult CGenerator::DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort,
+                                            const ToolNotice& notice)
+{
+    return FirmwareDownload(*this, image, progress, notice).Run(directPort);
+}
+
+FirmwareResult CGenerator::FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).BySerial();
+}
+
+FirmwareResult CGenerator::FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).ByGpib();
+}
+
+FirmwareResult CGenerator::FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).ByPci();
+}
+
+FirmwareResult CGenerator::FirmwareByPciDirect(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).ByPciDirect();
+}
+
+FirmwareResult CGenerator::FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress, const ToolNotice& notice)
+{
+    return FirmwareDownload(*this, image, progress, notice).ByIsa();
+}
+
+FirmwareResult CGenerator::FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress)
+{
+    return FirmwareDownload(*this, image, progress).FlashIsaParts();
+}
+
+// --- PCI memory tests ----------------------------------------------------------
+
+DmaTestReport CGenerator::DmaTests(int region, int kind, uint32_t pattern, const ToolNotice& notice, int regionOneWords)
+{
+    return PciDmaTests(*this, notice, regionOneWords).Run(region, kind, pattern);
+}

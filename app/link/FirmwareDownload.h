@@ -1,0 +1,62 @@
+#pragma once
+// A firmware image put into one generator's flash, by its port: ISA
+// programs the flash parts through the host port (FirmwareDownloadIsa.cpp),
+// COM sends the image's copy by YMODEM, GPIB the copy through the library's
+// flash send, PCI the bytes through video memory and the card's own flash
+// call. Its progress goes to the progress dialog; how it ended, and the box
+// that says so, goes back to the window that runs it.
+
+#include "ToolResult.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CGenerator;
+class CProgressDlg;
+struct FirmwareImage;
+
+struct FirmwareResult : ToolResult {
+    // After a failed ISA program or verify: the flash holds no firmware that
+    // starts, and the connection is of no use until it is flashed again.
+    bool leftDead = false;
+};
+
+class FirmwareDownload
+{
+public:
+    // progress may be null; notice shows the ISA card's "VTOF" notice.
+    FirmwareDownload(CGenerator& generator, const FirmwareImage& image, CProgressDlg* progress, ToolNotice notice = {});
+
+    // By the port's kind; directPort marks a port opened only for the
+    // download. A failure has its box; so has a cancel ("Firmware Download
+    // Canceled."), and so has a failure with nothing more to say.
+    FirmwareResult Run(bool directPort);
+    FirmwareResult BySerial();
+    FirmwareResult ByGpib();
+    FirmwareResult ByPci();
+    FirmwareResult ByPciDirect();
+    // Parts the program cannot program are told by the notice and sent
+    // nothing: a failure without a box.
+    FirmwareResult ByIsa();
+    FirmwareResult FlashIsaParts();
+
+    // What the identity words of an ISA card say of its flash: 0 none (nothing
+    // to program), 1 flash parts the program can program, 2 parts it cannot.
+    static int IdentityKind(uint32_t identity);
+    // The box of a PCI card's flash result word other than success.
+    static ToolBox PciFlashFailure(uint32_t word);
+
+private:
+    // A failure in a box captioned "Firmware Error...", with a warning.
+    static FirmwareResult Failure(const PromptText& text);
+    // A download that ends without a fault of its own to name.
+    static FirmwareResult Canceled(ToolResult::Outcome outcome);
+    void Status(int line, const QString& text) const;
+    bool Cancelled() const;
+
+    CGenerator& m_generator;
+    const FirmwareImage& m_image;
+    CProgressDlg* m_progress;
+    ToolNotice m_notice;
+};

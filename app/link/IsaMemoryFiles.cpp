@@ -102,8 +102,12 @@ ToolResult ExtractFailure(const PromptText& text)
     return ToolResult::Failed({text, PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP});
 }
 
-ToolResult CannotCreate(const QString& path)
+// The writer's reason names the file and what the system said; without one
+// the file is named alone.
+ToolResult CannotCreate(const QString& path, const QString& why)
 {
+    if (!why.isEmpty())
+        return ExtractFailure(PromptText(why));
     return ExtractFailure(PromptText(IDS_EXTRACT_CANNOT_CREATE, {QDir::toNativeSeparators(path)}));
 }
 
@@ -113,8 +117,9 @@ ToolResult ExtractIsaFile(CGenerator& generator, const QString& folder, const QS
                           CProgressDlg* progress, const IsaTableRead& read)
 {
     const QString path = folder + name;
-    if (!SafeFile::CanWrite(path))
-        return CannotCreate(path);
+    QString why;
+    if (!SafeFile::CanWrite(path, &why))
+        return CannotCreate(path, why);
     RoutineStop stop;
     if (progress)
         stop.AddButton(progress->CancelButton());
@@ -134,8 +139,8 @@ ToolResult ExtractIsaFile(CGenerator& generator, const QString& folder, const QS
         return ExtractFailure(PromptText(IDS_ISA_PORT_PREPARE, {prepareError}));
     if (result == IsaReadResult::Stopped)
         return ToolResult::Cancelled();
-    if (!SafeFile::WriteWhole(path, bytes))
-        return CannotCreate(path);
+    if (!SafeFile::WriteWhole(path, bytes, &why))
+        return CannotCreate(path, why);
     return IsaFileCancelled(progress, stop) ? ToolResult::Cancelled() : ToolResult{};
 }
 

@@ -111,7 +111,8 @@ private:
     void UpdateArchive();
     // Why the item cannot be extracted now (its folder); empty: it can.
     bool CheckFolders(const std::vector<ExtractItem*>& chosen);
-    bool ExtractOverCard(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress);
+    bool ExtractOverCard(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress,
+                         QString& why);
     bool ExtractOverCom(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress,
                         QString& why);
     void showEvent(QShowEvent* event) override;

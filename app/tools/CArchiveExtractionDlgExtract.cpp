@@ -17,7 +17,7 @@
 #include "SafeFile.h"
 #include "StringTable.h"
 #include "SystemRecord.h"
-#include "ToolResultBoxes.h"
+#include "ToolResult.h"
 #include "YmodemTraceFile.h"
 
 #include <QDir>
@@ -142,7 +142,7 @@ CArchiveExtractionDlg::Outcome CArchiveExtractionDlg::Extract(ExtractItem& item,
 
     bool done = false;
     switch (generator->GetPortType()) {
-    case PortType::Isa: done = ExtractOverCard(item, *generator, stagingFolder, progress); break;
+    case PortType::Isa: done = ExtractOverCard(item, *generator, stagingFolder, progress, reason); break;
     case PortType::Com: done = ExtractOverCom(item, *generator, stagingFolder, progress, reason); break;
     default:
         MessageBox(this, PromptText(IDS_EXTRACTION_NO_PORT_TYPE, {generator->GetPortName()}),
@@ -177,25 +177,30 @@ CArchiveExtractionDlg::Outcome CArchiveExtractionDlg::Extract(ExtractItem& item,
 }
 
 bool CArchiveExtractionDlg::ExtractOverCard(ExtractItem& item, CGenerator& generator, const QString& staging,
-                                            CProgressDlg& progress)
+                                            CProgressDlg& progress, QString& why)
 {
-    // Each file's own box says why it failed, before the extraction's.
-    if (!ShowToolResult(this, generator.ExtractSystemFile(staging, &progress)))
+    // A file that failed says why in the extraction's one box.
+    const auto taken = [&why](const ToolResult& result) {
+        if (!result.Done() && result.box)
+            why = result.box->text.Resolve();
+        return result.Done();
+    };
+    if (!taken(generator.ExtractSystemFile(staging, &progress)))
         return false;
     const double version = generator.GetFirmwareVersion();
     if (version >= kExtractPkupFrom)
         generator.CmdPkup();
     // An unchecked kind is skipped; the chain goes on with the next.
-    if (item.formats && !ShowToolResult(this, generator.ExtractFormatMemory(staging, &progress)))
+    if (item.formats && !taken(generator.ExtractFormatMemory(staging, &progress)))
         return false;
-    if (item.images && !ShowToolResult(this, generator.ExtractImageMemory(staging, &progress)))
+    if (item.images && !taken(generator.ExtractImageMemory(staging, &progress)))
         return false;
-    if (item.sequences && !ShowToolResult(this, generator.ExtractSequenceMemory(staging, &progress)))
+    if (item.sequences && !taken(generator.ExtractSequenceMemory(staging, &progress)))
         return false;
     if (item.knobs) {
         const bool directories = version >= kExtractDirectoriesFrom - 1e-9;
-        if (!ShowToolResult(this, directories ? generator.ExtractDirAndPath(staging, &progress)
-                                              : generator.ExtractKnobFiles(staging, &progress)))
+        if (!taken(directories ? generator.ExtractDirAndPath(staging, &progress)
+                               : generator.ExtractKnobFiles(staging, &progress)))
             return false;
     }
     return true;

@@ -424,55 +424,74 @@ TEST_F(ArchiveToolsSimTest, AFolderThatCannotTakeTheFilesIsOneBoxWithTheSystemsR
 {
     gensim::Generator &g = sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100001",
                                              .baudRate = 2400, .link = ""});
+    gensim::Generator &card = sim.addGenerator({.model = "VG-7000", .firmware = "3.05", .serial = "100004",
+                                                .baudRate = 9600, .link = "", .pty = false, .isaSlot = 0});
     g.seed(ItemKind::Format, SimFormat("fmtA"));
+    card.seed(ItemKind::Format, SimFormat("fmtA"));
     sim.start();
     setenv("MORVANE_COM1", g.comPath().c_str(), 1);
     window = ShowMainWindow();
     AnswerPortDialogCom(prompter, 1);
     ASSERT_TRUE(Generators().Connect(false));
+    AnswerPortDialog(prompter, PortAddress::Isa(0));
+    ASSERT_TRUE(Generators().Connect(false));
     ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
     auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    ASSERT_EQ(tool->Items().size(), 2u);
     const QString folder = tempDir.path() + "/empty/";
     ASSERT_TRUE(QDir().mkpath(folder));
-    tool->Items()[0]->folder = folder;
-    tool->OnClick(tool->Tree()->topLevelItem(0));
     ASSERT_TRUE(window->ShowTool(ToolSlot::Restoration));
     prompter.ExpectMessage(PromptMatch::Caption("Locating Data..."), IDOK);
     static_cast<CArchiveRestorationDlg *>(window->Tool(ToolSlot::Restoration))->ScanFolder(folder);
     prompter.VerifyAllUsed();
 
+    // The card writes its files one by one, the first being system.sys; the
+    // reason names the user's folder, never the staging folder beside it.
     const QString shown = QDir::cleanPath(folder);
     const struct {
-        const char *fault;
-        bool readOnly;
-        QString why;
-    } rows[] = {
-        {"a read-only folder", true,
-         "No new files could be made in \"" + shown + "\": Permission denied. The folder is as it was."},
-        {"a full disk", false,
-         "\"" + folder + "format.mem\" could not be written: File too large. The folder \"" + shown + "\" is as it was."},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.fault);
-        if (row.readOnly) {
-            ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        int item;
+        const char *port;
+        const char *first;
+    } ports[] = {{0, "Com-1", "format.mem"}, {1, "Isa-0", "system.sys"}};
+    for (const auto &port : ports) {
+        SCOPED_TRACE(port.port);
+        tool->Items()[port.item]->folder = folder;
+        tool->OnClick(tool->Tree()->topLevelItem(port.item));
+        const struct {
+            const char *fault;
+            bool readOnly;
+            QString why;
+        } rows[] = {
+            {"a read-only folder", true,
+             "No new files could be made in \"" + shown + "\": Permission denied. The folder is as it was."},
+            {"a full disk", false,
+             "\"" + folder + port.first + "\" could not be written: File too large. The folder \"" + shown
+                 + "\" is as it was."},
+        };
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.fault);
+            if (row.readOnly) {
+                ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            }
+            prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
+            prompter.ExpectMessage(
+                PromptMatch::Text("VG-7000 on " + QString(port.port) + " Extraction Failed!\n\n" + row.why), IDOK);
+            {
+                std::optional<ScopedFilePermissions> asUser;
+                std::optional<ScopedFileSizeLimit> full;
+                if (row.readOnly)
+                    asUser.emplace();
+                else
+                    full.emplace(10);
+                tool->OnArchive();
+            }
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            prompter.VerifyAllUsed();
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"empty"});
         }
-        prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
-        prompter.ExpectMessage(PromptMatch::Text("VG-7000 on Com-1 Extraction Failed!\n\n" + row.why), IDOK);
-        {
-            std::optional<ScopedFilePermissions> asUser;
-            std::optional<ScopedFileSizeLimit> full;
-            if (row.readOnly)
-                asUser.emplace();
-            else
-                full.emplace(10);
-            tool->OnArchive();
-        }
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        prompter.VerifyAllUsed();
-        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-        EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{"empty"});
+        tool->OnClick(tool->Tree()->topLevelItem(port.item));
     }
 }
 

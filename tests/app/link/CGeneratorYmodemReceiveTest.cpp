@@ -10,6 +10,7 @@
 #include "Ymodem.h"
 #include "YmodemPeer.h"
 #include "YmodemTestFixture.h"
+#include "YmodemTransfer.h"
 
 #include "TestPorts.h"
 #include "TestSupport.h"
@@ -361,14 +362,14 @@ TEST_F(YmodemTest, AFailedWriteAbortsAndTheFileDoesNotCount)
     rlimit small = saved;
     small.rlim_cur = 5000; // the disk is full after 5000 bytes
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int files = gen.YmodemReceive(inbox, nullptr);
+    const YmodemTransfer::Received received = YmodemTransfer(gen, nullptr).Receive(inbox);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(files, 0);
+    EXPECT_EQ(received.files, 0);
     EXPECT_EQ(peer.Rest().substr(peer.Rest().size() - std::min<size_t>(8, peer.Rest().size())), kAbort);
     EXPECT_EQ(Entries(inbox), QStringList());
-    EXPECT_EQ(gen.YmodemWriteFailure(), "\"" + inbox + "/full\" could not be written: File too large.");
+    EXPECT_EQ(received.writeFailure, "\"" + inbox + "/full\" could not be written: File too large.");
 }
 
 TEST_F(YmodemTest, CancelWhileReceivingAborts)

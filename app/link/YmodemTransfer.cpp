@@ -114,38 +114,52 @@ void YmodemTransfer::TraceBytes(const uint8_t* data, int length, bool breakBefor
 
 // --- Waits and puts -------------------------------------------------------------
 
-bool YmodemTransfer::WaitForByteUntil(int64_t deadlineMs, int& byte)
+int YmodemTransfer::Take(uint8_t* data, int count, int64_t deadlineMs)
 {
-    // One wait for the whole time, which Cancel ends at once. Cancel is
-    // looked at once the wait passed empty: an answer already on its way is
-    // taken first, so the far end, which may purge its input before it
-    // answers, hears the abort after it.
+    // One call for the whole time, which Cancel ends at once: what the
+    // library read already comes without a look at the line, else one wait
+    // and one read of what came. Cancel is looked at once the wait passed
+    // empty: an answer already on its way is taken first, so the far end,
+    // which may purge its input before it answers, hears the abort after it.
     const PortId port = m_generator.GetPort();
     while (!m_cancelled) {
         const int64_t left = deadlineMs - Port().NowMs();
-        if (Port().WaitForChar(port, int32_t(std::clamp<int64_t>(left, 0, INT32_MAX))) != 0) {
-            byte = Port().GetChar(port) & 0xFF;
-            return true;
-        }
+        const int32_t taken = Port().GetBlock(port, data, count, int32_t(std::clamp<int64_t>(left, 0, INT32_MAX)));
+        if (taken > 0)
+            return taken;
         // A line that hung up has nothing more to say.
         if (Port().NowMs() >= deadlineMs || Port().GetError() != 0)
-            return false;
+            return 0;
         if (CancelSeen())
             m_cancelled = true;
     }
-    return false;
+    return 0;
+}
+
+bool YmodemTransfer::WaitForByteUntil(int64_t deadlineMs, int& byte)
+{
+    uint8_t taken = 0;
+    if (Take(&taken, 1, deadlineMs) == 0)
+        return false;
+    byte = taken;
+    return true;
 }
 
 bool YmodemTransfer::WaitForByte(int seconds, int& byte)
 {
-    // A byte the library has read already is taken without a look at the
-    // clock: most of a block's bytes are.
-    const PortId port = m_generator.GetPort();
-    if (!m_cancelled && Port().WaitForChar(port, 0) != 0) {
-        byte = Port().GetChar(port) & 0xFF;
-        return true;
-    }
     return WaitForByteUntil(Port().NowMs() + int64_t(seconds) * 1000, byte);
+}
+
+int YmodemTransfer::WaitForBytes(uint8_t* data, int count, int seconds)
+{
+    int got = 0;
+    while (got < count) {
+        const int taken = Take(data + got, count - got, Port().NowMs() + int64_t(seconds) * 1000);
+        if (taken == 0)
+            break;
+        got += taken;
+    }
+    return got;
 }
 
 bool YmodemTransfer::Put(int byte)

@@ -78,7 +78,12 @@ private:
     bool Run(const std::function<void()>& transfer, QString& refusal);
 
     // Shared (YmodemTransfer.cpp)
+    // Up to count bytes, as many as have come, by deadlineMs; 0 when none
+    // came in time, the line hung up or the user cancelled.
+    int Take(uint8_t* data, int count, int64_t deadlineMs);
     bool WaitForByteUntil(int64_t deadlineMs, int& byte);
+    // count bytes, each within seconds of the one before; how many came.
+    int WaitForBytes(uint8_t* data, int count, int seconds);
     bool Put(int byte);
     bool CancelSeen();
     void TraceText(const char* text) const;
@@ -87,7 +92,8 @@ private:
     void TraceBytes(const uint8_t* data, int length, bool breakBefore) const;
 
     // Sending (YmodemTransferSend.cpp)
-    bool PutBlock(int length, int number, bool crc, bool header);
+    // The block in one write, after restMs of quiet line.
+    bool PutBlock(int length, int number, bool crc, bool header, int restMs);
     Answer Await(Wait wait, int64_t deadlineMs);
     bool SendFailed(Answer answer, int block, QString& error);
     bool SendFile(const QString& path, QString& error);
@@ -111,6 +117,7 @@ private:
     bool m_cancelled = false;  // the user's Cancel was seen during a wait
     bool m_putFailed = false;
     bool m_flushTrace = false; // the sender flushes the trace after every write
+    bool m_restBeforeBlocks = false; // the receiver refused a block: each goes after a turnaround
     int m_length = 0;          // of the block last read
     QString m_writeFailure;
 };

@@ -122,30 +122,27 @@ int YmodemTransfer::ReceiveBlock(int expected)
         lastCan = can;
     };
     TraceText("\nR: Block Data:\n");
-    for (int i = 0; i < length; ++i) {
-        if (!WaitForByte(kByteSeconds, byte)) {
-            TraceText("\nR: Timed Out #6");
-            return cans ? kYmodemCancelled : kYmodemNoBlock;
-        }
-        data[i] = uint8_t(byte);
-        note(byte);
+    // The bytes as they come, a second at most for each: most of a block
+    // was read with its first byte.
+    const int got = WaitForBytes(data, length, kByteSeconds);
+    for (int i = 0; i < got; ++i)
+        note(data[i]);
+    if (got < length) {
+        TraceText("\nR: Timed Out #6");
+        return cans ? kYmodemCancelled : kYmodemNoBlock;
     }
     TraceBytes(data, length, false);
-    int high = 0;
-    int low = 0;
-    if (!WaitForByte(kByteSeconds, high)) {
+    uint8_t check[2] = {};
+    const int checked = WaitForBytes(check, 2, kByteSeconds);
+    for (int i = 0; i < checked; ++i) {
+        note(check[i]);
+        Trace(i == 0 ? "\nR: MSB of crc: 0x%x" : "\nR: LSB of crc: 0x%x", check[i]);
+    }
+    if (checked < 2) {
         TraceText("\nR: Crc Time Out");
         return cans ? kYmodemCancelled : kYmodemNoBlock;
     }
-    note(high);
-    Trace("\nR: MSB of crc: 0x%x", high);
-    if (!WaitForByte(kByteSeconds, low)) {
-        TraceText("\nR: Crc Time Out");
-        return cans ? kYmodemCancelled : kYmodemNoBlock;
-    }
-    note(low);
-    Trace("\nR: LSB of crc: 0x%x", low);
-    if (Crc16(data, size_t(length)) != ((high << 8) | low)) {
+    if (Crc16(data, size_t(length)) != ((check[0] << 8) | check[1])) {
         TraceText("\nCRC Error");
         // Cut so late that the cancel filled the block (or began in its
         // last byte): the rest of it is more of the same, then silence.
@@ -372,8 +369,6 @@ YmodemTransfer::File YmodemTransfer::ReceiveFile(const QByteArray& folder)
         }
         expected = (expected + 1) % 256;
         TraceText("\n-> ACK transfer");
-        // A sender may empty its input once its block is out.
-        Port().WaitForChar(m_generator.GetPort(), kTurnaroundMs);
         if (!Put(kAck) || !ReadNextBlock(expected, result))
             return File::Failed;
     }

@@ -130,7 +130,7 @@ bool YmodemTransfer::ReadBlock(int length, FILE* file)
     return true;
 }
 
-bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header)
+bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header, int restMs)
 {
     const auto* data = reinterpret_cast<const uint8_t*>(Buffer());
     if (header) {
@@ -163,10 +163,10 @@ bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header)
         Trace("\n-> 0x%x (no crc)", sum);
         block[size++] = sum;
     }
-    // Every block answers a request or an ACK: it goes after a turnaround.
     // The wait is on the line, not for a byte: one that comes is read by
     // the next wait.
-    Port().WaitForChar(m_generator.GetPort(), kTurnaroundMs);
+    if (restMs > 0)
+        Port().WaitForChar(m_generator.GetPort(), restMs);
     if (!m_putFailed && Port().PutBlock(m_generator.GetPort(), block, size) == 0)
         m_putFailed = true;
     return !m_putFailed;
@@ -255,11 +255,11 @@ bool YmodemTransfer::SendFile(const QString& path, QString& error)
         return false;
     }
 
+    // The header answers a request, after which a receiver may empty its
+    // input: it goes after a turnaround, or a longer rest after a NAK.
     Answer answer = Answer::Ack;
     do {
-        if (answer == Answer::Nak)
-            Port().WaitForChar(m_generator.GetPort(), kResendRestMs);
-        if (!PutBlock(kShortBlock, 0, true, true))
+        if (!PutBlock(kShortBlock, 0, true, true, answer == Answer::Nak ? kResendRestMs : kTurnaroundMs))
             return SendFailed(Answer::TimedOut, 0, error);
         answer = Await(Wait::Header, Deadline(kAnswerSeconds));
     } while (answer == Answer::Nak);
@@ -298,9 +298,14 @@ bool YmodemTransfer::SendData(FILE* file, long size, bool crc, const QString& pa
             if (!read)
                 return true;
         }
-        if (resend)
-            Port().WaitForChar(m_generator.GetPort(), kResendRestMs);
-        if (!PutBlock(length, block, crc, false))
+        // The first block answers the request for data and goes after a
+        // turnaround, as one sent again does after a longer rest: a
+        // receiver may empty its input after either. A block that answers
+        // an ACK goes at once, until a receiver refused one: it may empty
+        // its input after its ACKs too, and a block lost to that costs its
+        // time-out.
+        const int rest = resend ? kResendRestMs : (sent == 0 || m_restBeforeBlocks) ? kTurnaroundMs : 0;
+        if (!PutBlock(length, block, crc, false, rest))
             return SendFailed(Answer::TimedOut, block, error);
         const Answer answer = Await(Wait::Block, Deadline(kAnswerSeconds));
         if (answer == Answer::Ack) {
@@ -313,6 +318,7 @@ bool YmodemTransfer::SendData(FILE* file, long size, bool crc, const QString& pa
             block = (block + 1) % 256;
         } else if (answer == Answer::Nak) {
             resend = true;
+            m_restBeforeBlocks = true;
             if (!ShowStatus(kYmodemError, block, LoadString(IDS_YMODEM_NAK))) {
                 Abort();
                 return false;

@@ -300,7 +300,7 @@ TEST_F(YmodemTest, ACancelInsideABlockEndsTheReceiveAtOnce)
         EXPECT_EQ(Entries(inbox), QStringList());
         EXPECT_EQ(status.steps, (Lines{"1024 bytes received", "Error: Transfer Cancelled by Sender in block 2"}));
         // One quiet second after the CANs, not ten reads of ten seconds.
-        EXPECT_LE(port.now, 4 * Ymodem::kTurnaroundMs + 1000);
+        EXPECT_LE(port.now, 3 * Ymodem::kTurnaroundMs + 1000);
         port.input.clear();
     }
 }
@@ -347,8 +347,8 @@ TEST_F(YmodemTest, TenSilentReadsEndTheReceive)
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     EXPECT_EQ(Entries(inbox), QStringList());
     // Ten waits and nine quiet seconds, after the turnarounds before both
-    // requests and both ACKs.
-    EXPECT_EQ(port.now, 4 * Ymodem::kTurnaroundMs + 10 * 10000 + 9 * 1000);
+    // requests and the header's ACK; the data block's ACK goes at once.
+    EXPECT_EQ(port.now, 3 * Ymodem::kTurnaroundMs + 10 * 10000 + 9 * 1000);
 }
 
 TEST_F(YmodemTest, AFailedWriteAbortsAndTheFileDoesNotCount)

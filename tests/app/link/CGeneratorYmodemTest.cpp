@@ -327,6 +327,49 @@ TEST_F(YmodemTest, ANakedBlockIsSentAgainAndShown)
     EXPECT_GE(answeredAt[3] - answeredAt[2], Ymodem::kResendRestMs);
 }
 
+// A block that answers an ACK goes at once; the first answers the request
+// for data and goes after a turnaround, one sent again after a NAK after a
+// longer rest, and once the receiver has refused a block, each goes after a
+// turnaround: a receiver that empties its input after its answers loses no
+// more blocks to it.
+TEST_F(YmodemTest, BlocksAnsweringAnAckGoAtOnceUntilTheReceiverRefusesOne)
+{
+    const std::string data = Pattern(640);
+    const QString path = WriteFile(QStringLiteral("r"), data);
+    const auto block = [&](int n) { return Block(n, data.substr(size_t(n - 1) * 128, 128)); };
+    const std::string ack(1, kAck);
+    struct Row
+    {
+        std::string put;
+        std::string answer;
+        int64_t rest; // before the put
+    };
+    const Row rows[] = {
+        {block(1), ack, Ymodem::kTurnaroundMs},
+        {block(2), ack, 0},
+        {block(3), std::string(1, kNak), 0},
+        {block(3), ack, Ymodem::kResendRestMs},
+        {block(4), ack, Ymodem::kTurnaroundMs},
+        {block(5), ack, Ymodem::kTurnaroundMs},
+        {std::string(1, kEot), ack, Ymodem::kTurnaroundMs},
+    };
+    std::vector<Step> steps = {{"", "C"}, {Header(std::string("r\0" "640 0", 7)), kAckC}};
+    for (const Row& row : rows)
+        steps.push_back({row.put, row.answer});
+    ScriptedPeer peer(port, steps);
+    std::vector<int64_t> answeredAt;
+    peer.onAnswered = [&](size_t) { answeredAt.push_back(port.now); };
+    QString error;
+    EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error)) << error.toStdString();
+    EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
+    // The first step was answered before the clock was watched.
+    ASSERT_EQ(answeredAt.size(), std::size(rows) + 1);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answeredAt[i + 1] - answeredAt[i], rows[i].rest);
+    }
+}
+
 TEST_F(YmodemTest, SenderFailuresNameTheFile)
 {
     // A file that cannot be opened, a folder, a FIFO no one writes to (it

@@ -12,6 +12,7 @@
 #include "RoutineStop.h"
 #include "StringTable.h"
 #include "ToolLibrary.h"
+#include "YmodemTransfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,8 +64,11 @@ bool CGenerator::FirmwareBySerial(const FirmwareImage& image, CProgressDlg* prog
     Delay(kSettleSeconds);
     if (!CmdYmdi())
         return false;
-    QString error;
-    const bool sent = YmodemSend({image.copy}, progress, error);
+    // A generator that has its firmware restarts: no batch end follows.
+    const YmodemTransfer::Sent transfer
+        = YmodemTransfer(*this, progress).Send({image.copy}, YmodemTransfer::Ending::ReceiverRestarts);
+    const bool sent = transfer.whole;
+    QString error = transfer.error;
     // The copy is the program's own business: the user chose the file.
     error.replace(image.copy, QDir::toNativeSeparators(image.file));
     if (!sent && !error.isEmpty())

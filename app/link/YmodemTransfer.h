@@ -27,7 +27,8 @@ public:
     // How a batch send ended.
     struct Sent
     {
-        bool whole = false; // every file went and was acknowledged
+        bool whole = false; // every file went and was acknowledged, and the batch ended
+        int taken = 0;      // files the receiver acknowledged whole, from the first
         // Why not: one of the transfer's texts, empty when the user
         // cancelled or the receiver cancelled while a header was pending.
         QString error;
@@ -47,8 +48,12 @@ public:
     YmodemTransfer(const YmodemTransfer&) = delete;
     YmodemTransfer& operator=(const YmodemTransfer&) = delete;
 
+    // How a batch ends after its last file: with the empty header the
+    // receiver asks for, or not at all, for a receiver that restarts once it
+    // has the file (a generator that takes its firmware).
+    enum class Ending { EmptyHeader, ReceiverRestarts };
     // Sends the files in one batch (after CmdYmdi).
-    Sent Send(const QStringList& paths);
+    Sent Send(const QStringList& paths, Ending ending = Ending::EmptyHeader);
     // Receives files into folder until the sender ends the batch (after
     // CmdYmdo). A file is written under its name only once it is complete.
     Received Receive(const QString& folder);
@@ -99,6 +104,10 @@ private:
     bool SendFile(const QString& path, QString& error);
     bool SendData(FILE* file, long size, bool crc, const QString& path, QString& error);
     bool SendEot(QString& error);
+    // Block 0 as the buffer holds it, again while it is refused; its answer,
+    // or TimedOut when none came within answerMs of a put.
+    Answer PutHeader(int64_t answerMs);
+    bool EndBatch(QString& error);
 
     // Receiving (YmodemTransferReceive.cpp)
     File ReceiveFile(const QByteArray& folder);

@@ -13,6 +13,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -26,6 +27,11 @@ namespace {
 
 constexpr int kAnswerSeconds = 60; // the sender's every wait
 constexpr int kSendDashes = 52;
+// The empty header on the line, and the time a receiver has to answer it
+// beyond the line's own.
+constexpr int kHeaderBlockCharacters = 3 + kHeaderLength + 2;
+constexpr int64_t kEmptyHeaderAnswerMs = 2000;
+constexpr int32_t kSlowestRate = 300;
 
 // --- What the sender's waits accept and write ------------------------------------
 
@@ -89,7 +95,7 @@ FilePtr OpenRegularFile(const QByteArray& path)
 
 } // namespace
 
-YmodemTransfer::Sent YmodemTransfer::Send(const QStringList& paths)
+YmodemTransfer::Sent YmodemTransfer::Send(const QStringList& paths, Ending ending)
 {
     Sent sent;
     if (m_generator.GetPort() == 0 || m_generator.Link().IsGpib()) {
@@ -106,7 +112,9 @@ YmodemTransfer::Sent YmodemTransfer::Send(const QStringList& paths)
                     whole = false;
                     return;
                 }
+                ++sent.taken;
             }
+            whole = ending == Ending::ReceiverRestarts || EndBatch(sent.error);
         },
         refusal);
     if (!ran)
@@ -226,6 +234,19 @@ bool YmodemTransfer::SendFailed(Answer answer, int block, QString& error)
     return false;
 }
 
+YmodemTransfer::Answer YmodemTransfer::PutHeader(int64_t answerMs)
+{
+    // The header answers a request, after which a receiver may empty its
+    // input: it goes after a turnaround, or a longer rest after a NAK.
+    Answer answer = Answer::Ack;
+    do {
+        if (!PutBlock(kShortBlock, 0, true, true, answer == Answer::Nak ? kResendRestMs : kTurnaroundMs))
+            return Answer::TimedOut;
+        answer = Await(Wait::Header, Port().NowMs() + answerMs);
+    } while (answer == Answer::Nak);
+    return answer;
+}
+
 bool YmodemTransfer::SendFile(const QString& path, QString& error)
 {
     const QByteArray pathBytes = QFile::encodeName(path);
@@ -254,15 +275,7 @@ bool YmodemTransfer::SendFile(const QString& path, QString& error)
         error = FormatString(size < 0 ? IDS_YMODEM_READ_FAILED : IDS_YMODEM_HEADER_TOO_LONG, {path});
         return false;
     }
-
-    // The header answers a request, after which a receiver may empty its
-    // input: it goes after a turnaround, or a longer rest after a NAK.
-    Answer answer = Answer::Ack;
-    do {
-        if (!PutBlock(kShortBlock, 0, true, true, answer == Answer::Nak ? kResendRestMs : kTurnaroundMs))
-            return SendFailed(Answer::TimedOut, 0, error);
-        answer = Await(Wait::Header, Deadline(kAnswerSeconds));
-    } while (answer == Answer::Nak);
+    const Answer answer = PutHeader(kAnswerSeconds * 1000);
     if (answer != Answer::Ack)
         return SendFailed(answer, 0, error);
 
@@ -353,5 +366,22 @@ bool YmodemTransfer::SendEot(QString& error)
     }
     TraceText("\nR: ACK eot");
     ShowStatus(kYmodemText, 0, LoadString(IDS_YMODEM_DONE));
+    return true;
+}
+
+bool YmodemTransfer::EndBatch(QString& error)
+{
+    // The receiver asks for the next header once it has the last file: the
+    // empty one tells it that was all, and it goes back to taking commands
+    // instead of asking on into them. The files are in: Cancel stops
+    // nothing now, and the empty header goes at once.
+    const Answer request = Await(Wait::Receiver, Deadline(kAnswerSeconds));
+    if (request != Answer::Nak && request != Answer::Crc && request != Answer::UserCancelled)
+        return SendFailed(request, 0, error);
+    std::memset(Buffer(), 0, kHeaderLength);
+    // Its answer comes once it has crossed the line, if at all: a receiver
+    // may leave at once, its ACK unsent (rb empties its output as it exits).
+    const int32_t rate = std::max(Port().GetRate(m_generator.GetPort()), kSlowestRate);
+    PutHeader(int64_t(kHeaderBlockCharacters) * 10 * 1000 / rate + kEmptyHeaderAnswerMs);
     return true;
 }

@@ -190,8 +190,13 @@ bool YmodemTransfer::ReadHeader()
             Abort();
             return false;
         }
-        if (result == kYmodemCancelled || tries == kReadTries)
+        if (result == kYmodemCancelled)
             return false;
+        // A sender that has not given up yet would wait on in its transfer.
+        if (tries == kReadTries) {
+            Abort();
+            return false;
+        }
         if (result == kYmodemEot) {
             // The sender missed our ACK of its EOT.
             TraceText("\n-> ACK EOT");
@@ -220,8 +225,10 @@ bool YmodemTransfer::ReadFirstBlock(int& result)
             FailStatus(1, IDS_YMODEM_CANCELLED_BY_SENDER);
             return false;
         }
-        if (tries == kReadTries)
+        if (tries == kReadTries) {
+            Abort();
             return false;
+        }
         if (result == kYmodemRepeat) {
             // The header again: our ACK was lost.
             TraceText("\n-> ACK block 0");

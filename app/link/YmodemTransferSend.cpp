@@ -219,7 +219,10 @@ YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
     }
 }
 
-// Every wait ends the same ways but for the answers it waits for.
+// Every wait ends the same ways but for the answers it waits for. Only a
+// receiver that cancelled has left its transfer: on every other end it
+// would wait on for blocks and take the commands that follow for them, so
+// the abort sends it back to taking commands.
 bool YmodemTransfer::SendFailed(Answer answer, int block, QString& error)
 {
     switch (answer) {
@@ -227,10 +230,11 @@ bool YmodemTransfer::SendFailed(Answer answer, int block, QString& error)
     case Answer::ReceiverCancelled:
         error = LoadString(IDS_YMODEM_CANCELLED_BY_RECEIVER);
         ShowStatus(kYmodemError, block, error);
-        break;
-    case Answer::UserCancelled: Abort(); break;
+        return false;
+    case Answer::UserCancelled: break;
     default: error = LoadString(IDS_YMODEM_TIMED_OUT); break;
     }
+    Abort();
     return false;
 }
 

@@ -331,10 +331,11 @@ TEST_F(YmodemTest, CansInASpoiledBlockAreNotACancel)
 TEST_F(YmodemTest, TenSilentReadsEndTheReceive)
 {
     const QString inbox = Inbox();
-    // No header: "C" and nine nudges, no CAN.
+    // No header: "C" and nine nudges, then the abort, so that a sender
+    // that has not given up yet does not wait on.
     ScriptedPeer none(port, {});
     EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), 0);
-    EXPECT_EQ(port.putChars, std::string(10, 'C'));
+    EXPECT_EQ(port.putChars, std::string(10, 'C') + kAbort);
     // A data block that never comes: ten reads, then the abort.
     port.putChars.clear();
     const std::string ack(1, kAck);

@@ -240,11 +240,14 @@ TEST_F(YmodemTest, SenderGoesOnAfterALoneCanAndStopsAtTwo)
     }
 }
 
-TEST_F(YmodemTest, AStreamingReceiverIsRefusedWithoutCan)
+// Refused, and aborted: a receiver that asked for "G" would wait on for the
+// header, taking the commands that follow for it.
+TEST_F(YmodemTest, AStreamingReceiverIsRefusedAndAborted)
 {
     const QString path = WriteFile(QStringLiteral("g"), "abc");
     for (const std::vector<Step>& steps :
-         {std::vector<Step>{{"", "G"}}, std::vector<Step>{{"", "C"}, {Header(std::string("g\0" "3 0", 5)), std::string{kAck, 'G'}}}}) {
+         {std::vector<Step>{{"", "G"}, {kAbort, ""}},
+          std::vector<Step>{{"", "C"}, {Header(std::string("g\0" "3 0", 5)), std::string{kAck, 'G'}}, {kAbort, ""}}}) {
         ScriptedPeer peer(port, steps);
         QString error;
         EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
@@ -257,7 +260,8 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
 {
     const std::string header = Header(std::string("t\0" "0 0", 5));
     const std::string eot(1, kEot);
-    // The line rests a turnaround after each request before the answer goes.
+    // The line rests a turnaround after each request before the answer goes;
+    // the abort after the time-out takes the receiver out of its transfer.
     struct Row
     {
         const char* state;
@@ -272,8 +276,10 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
         {"request after the last file", {{"", "C"}, {header, kAckC}, {eot, std::string(1, kAck)}}, 2},
     };
     const QString path = WriteFile(QStringLiteral("t"), "");
-    for (const auto& [state, steps, turnarounds] : rows) {
+    for (const auto& [state, script, turnarounds] : rows) {
         SCOPED_TRACE(state);
+        std::vector<Step> steps = script;
+        steps.push_back({kAbort, ""});
         ScriptedPeer peer(port, steps);
         port.now = 0;
         QString error;
@@ -284,11 +290,13 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
     }
     // A block's answer
     const QString full = WriteFile(QStringLiteral("b"), "xyz");
-    ScriptedPeer peer(port, {{"", "C"}, {Header(std::string("b\0" "3 0", 5)), kAckC}, {Block(1, Padded("xyz", 128)), ""}});
+    ScriptedPeer peer(port, {{"", "C"}, {Header(std::string("b\0" "3 0", 5)), kAckC}, {Block(1, Padded("xyz", 128)), ""},
+                             {kAbort, ""}});
     port.now = 0;
     QString error;
     EXPECT_FALSE(gen.YmodemSend({full}, nullptr, error));
     EXPECT_EQ(error, QStringLiteral("Transfer Timed Out."));
+    EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     EXPECT_EQ(port.now, 2 * Ymodem::kTurnaroundMs + 60000);
 }
 

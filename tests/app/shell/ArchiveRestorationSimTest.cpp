@@ -1,6 +1,10 @@
 // A restore over COM the user's way against a simulated generator: at the
 // program's default rate on a line with its characters' time, the batch
-// ends as the generator expects and every command after it is answered.
+// ends as the generator expects and every command after it is answered;
+// a generator that cancels the second file, falls silent in the middle of
+// one, or falls silent for good is told in one box that names the file and
+// what the generator took, the log has a line per file, and the generator
+// is left taking commands (or its outputs are put back once it is back).
 
 #include "CArchiveRestorationDlg.h"
 #include "CGenerator.h"
@@ -9,6 +13,7 @@
 #include "CMainWindow.h"
 #include "ProgramTools.h"
 
+#include "LibraryPortHooks.h"
 #include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
 #include "TestSupport.h"
@@ -27,6 +32,8 @@
 
 namespace {
 
+using Fault = gensim::YmodemFault;
+using Kind = gensim::YmodemFault::Kind;
 using gensim::ItemKind;
 using gensim::StoredItem;
 
@@ -139,6 +146,74 @@ TEST_F(ArchiveRestorationSimTest, ARestoreAtTheDefaultRateLeavesTheLinkClean)
     EXPECT_EQ(g->errorCount(), 0);
     EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
     EXPECT_TRUE(generator->LastCommandSucceeded());
+}
+
+// One box for the one fault: the transfer's words, the file it ended at and
+// what the generator took; a line in the log for each file; the generator
+// takes commands again, its outputs as they were.
+TEST_F(ArchiveRestorationSimTest, AFailedTransferIsToldOnceWithWhatTheGeneratorTook)
+{
+    struct Row
+    {
+        const char* what;
+        Fault fault;
+        int clockFactor; // the program's waits pass this much faster
+        QString text;
+        QStringList log;
+    };
+    const Row rows[] = {
+        {"the generator cancels the second file", Fault::at(Kind::CancelAt, 1).inFile(2), 1,
+         "Transfer Cancelled by Receiver\n\nRestoring \"image.mem\" into the " + kRow
+             + " failed.\n\nRestored into it before: format.mem",
+         {"   Restored format.mem into the " + kRow,
+          "   image.mem was not restored into the " + kRow + ": Transfer Cancelled by Receiver"}},
+        {"the generator falls silent in the first file", Fault::at(Kind::Silence, 2).inFile(1), 60,
+         "Transfer Timed Out.\n\nRestoring \"format.mem\" into the " + kRow + " failed.\n\nRestored into it before: none",
+         {"   format.mem was not restored into the " + kRow + ": Transfer Timed Out.",
+          "   image.mem was not sent to the " + kRow}},
+    };
+    Start(9600, false);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        g->ymodem().clearFaults();
+        g->ymodem().fault(row.fault);
+        g->execute("OUTG 1");
+        const int logged = tool->LogLines().size();
+        {
+            ScaledClock clock(row.clockFactor);
+            Restore(row.text);
+        }
+        EXPECT_EQ(tool->LogLines().mid(logged), row.log);
+        EXPECT_EQ(g->setting("OUTG"), "1");
+        EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+        EXPECT_TRUE(generator->LastCommandSucceeded());
+    }
+}
+
+// A generator that no longer answers once the transfer failed is told in
+// the same box, with nothing more sent to it; its outputs go back as they
+// were as soon as it answers again.
+TEST_F(ArchiveRestorationSimTest, AGeneratorLeftSilentGetsItsOutputsBackOnceItAnswers)
+{
+    Start(9600, false);
+    g->ymodem().fault(Fault::at(Kind::Silence, 1).inFile(2));
+    // Deaf to commands from the moment it has the first file.
+    g->ymodem().setTaker([this](const std::string& name, const std::string& bytes) {
+        g->takeMemoryFile(name, bytes);
+        g->faults().add(gensim::Fault::silence(gensim::Fault::kForever));
+    });
+    g->execute("OUTG 1");
+    {
+        ScaledClock clock(60);
+        Restore("Transfer Timed Out.\n\nRestoring \"image.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: format.mem\n\nThe " + kRow
+                + " does not answer now: its outputs are put back as they were once it is reconnected.");
+    }
+    EXPECT_EQ(g->setting("OUTG"), "0");
+    g->faults().clear();
+    ASSERT_TRUE(generator->CheckLink());
+    EXPECT_EQ(g->setting("OUTG"), "1");
+    EXPECT_EQ(g->ymodem().file("image.mem"), std::nullopt);
 }
 
 } // namespace

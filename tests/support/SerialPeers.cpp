@@ -163,6 +163,15 @@ int PeerProcess::Wait(int ms)
     return m_status;
 }
 
+void PeerProcess::AwaitEnd() const
+{
+    if (m_pid <= 0 || m_status >= 0)
+        return;
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+}
+
 void PeerProcess::Signal(int signal)
 {
     if (m_pid > 0 && m_status < 0)

@@ -1,6 +1,7 @@
 // YMODEM throughput over one socat pseudo-terminal link, 1 MiB of random
 // bytes three ways in each round: lrzsz at both ends (sb -k to rb, the
-// yardstick), YmodemSend to rb, and sb -k to YmodemReceive; our processor
+// yardstick), YmodemSend to rb (both timed to rb's end), and sb -k to
+// YmodemReceive; our processor
 // time per MiB beside that of the lrzsz program doing the same side; the
 // median of each ratio over the rounds (3 unless told). Then
 // the processor time we use while a silent peer holds us in a 10 s wait,
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include <random>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -137,7 +140,10 @@ Round RunRound(const QTemporaryDir& top, const std::string& out, const std::stri
         std::printf("%-28s sb %.3f s and rb %.3f s of processor time\n", "", sbSeconds, rbSeconds);
     }
 
-    // Ours sending.
+    // Ours sending, timed to rb's end as the yardstick is: rb leaves once
+    // it has answered the empty header, its answer often lost as it
+    // empties its terminal, and the sender's wait for it is the sender's
+    // own, as sb's is.
     {
         SocatLink link(Folder(top, ("link2-" + round).c_str()));
         auto gen = Connect(link.A());
@@ -147,11 +153,20 @@ Round RunRound(const QTemporaryDir& top, const std::string& out, const std::stri
         QString error;
         const double cpu = ProcessorSeconds();
         const auto start = Clock::now();
+        double seconds = 0;
+        std::thread end([&] {
+            rb.AwaitEnd();
+            seconds = Since(start);
+        });
         const bool ok = gen && gen->YmodemSend({QString::fromStdString(source)}, nullptr, error);
-        const double seconds = Since(start);
+        const double returned = Since(start);
         const double used = ProcessorSeconds() - cpu;
+        if (!ok)
+            rb.Signal(SIGTERM);
+        end.join();
         rb.Stop();
         Report("YmodemSend -> rb", size, seconds, yardstick, ok && SameFile(source, in + "/random.bin"));
+        std::printf("%-28s %8.3f s until YmodemSend returned\n", "", returned);
         ReportProcessor(size, used, sbSeconds);
         r.send = ok ? yardstick / seconds : 0;
         r.sendProcessor = sbSeconds > 0 ? used / sbSeconds : 0;

@@ -99,6 +99,18 @@ public:
     // WaitForInput for a caller outside the protocol: a line that has hung
     // up stores its type's closed code, so the caller stops waiting on it.
     virtual bool AwaitChar(PortId id, int timeoutMs) { return WaitForInput(id, timeoutMs); }
+    // Takes up to length received bytes (length > 0): those read already,
+    // else what comes within timeoutMs (already scaled), as AwaitChar waits.
+    // How many it took.
+    virtual std::size_t GetBlock(PortId id, uint8_t* data, std::size_t length, int timeoutMs)
+    {
+        std::size_t taken = 0;
+        if (!AwaitChar(id, timeoutMs))
+            return 0;
+        while (taken < length && (taken == 0 || IsCharAvailable(id)))
+            data[taken++] = GetChar(id);
+        return taken;
+    }
     // Puts length bytes, stopping at the first that cannot go.
     virtual bool PutBlock(PortId id, const uint8_t* data, std::size_t length)
     {

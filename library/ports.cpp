@@ -146,6 +146,20 @@ MORVANE_API int32_t XR_PortPutBlock(PortId id, const uint8_t* data, int32_t leng
     return transport != nullptr && transport->PutBlock(id, data, static_cast<size_t>(length));
 }
 
+MORVANE_API int32_t XR_PortGetBlock(PortId id, uint8_t* data, int32_t length, int32_t milliseconds)
+{
+    SetPortError(MORVANE_OK);
+    if (length < 0 || (data == nullptr && length > 0)) {
+        SetPortError(MORVANE_E_COMMAND_INVALID);
+        return 0;
+    }
+    Transport* transport = TransportOf(id);
+    if (transport == nullptr || length == 0)
+        return 0;
+    return static_cast<int32_t>(
+        transport->GetBlock(id, data, static_cast<std::size_t>(length), milliseconds > 0 ? milliseconds : 0));
+}
+
 MORVANE_API void XR_PortCancelWaits(int32_t on)
 {
     driver::SetWaitsCancelled(on != 0);

@@ -221,6 +221,7 @@ struct YmodemSession::Impl {
 
     // Receiver
     int requests = 0;         // sent for the header or first block awaited
+    int filesTaken = 0;       // headers taken, the one under way included
     bool fileEnded = false;   // the last file's EOT was acknowledged
     std::string block;        // the block coming in
     std::size_t blockLength = 0;
@@ -237,10 +238,13 @@ struct YmodemSession::Impl {
     std::size_t length = 0;
     bool repeated = false;
 
+    // The file of the batch under way, from 1.
+    int file() const { return state == State::WaitData ? filesTaken : static_cast<int>(fileIndex) + 1; }
+
     const YmodemFault* find(Kind kind, int at) const
     {
         for (const YmodemFault& f : faults)
-            if (f.kind == kind && f.block == at)
+            if (f.kind == kind && f.block == at && (f.file == 0 || f.file == file()))
                 return &f;
         return nullptr;
     }
@@ -414,6 +418,7 @@ struct YmodemSession::Impl {
             return;
         }
         fileEnded = false;
+        ++filesTaken;
         size = 0;
         if (nul != std::string::npos)
             size = std::atoll(data.c_str() + nul + 1);

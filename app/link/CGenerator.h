@@ -15,10 +15,10 @@
 // typed lines, knob-list links), CGeneratorSettings.cpp,
 // CGeneratorStoredItems.cpp (and the name caches), CGeneratorJobs.cpp,
 // CGeneratorReconnect.cpp, CGeneratorPrompts.cpp, CGeneratorYmodem.cpp,
-// CGeneratorYmodemReceive.cpp, CGeneratorIsaMemoryMap.cpp and
-// CGeneratorTools.cpp. The tools' workflows are classes of their own
-// (FirmwareDownload, IsaMemoryFiles, PciDmaTests); CGeneratorTools.cpp
-// holds the names the system gives them.
+// CGeneratorIsaMemoryMap.cpp and CGeneratorTools.cpp. The tools' workflows
+// are classes of their own (YmodemTransfer, FirmwareDownload,
+// IsaMemoryFiles, PciDmaTests); CGeneratorYmodem.cpp and
+// CGeneratorTools.cpp hold the names the system gives them.
 
 #include "GeneratorLink.h"
 #include "GeneratorNameCaches.h"
@@ -26,6 +26,7 @@
 #include "PortType.h"
 #include "RgbTriple.h"
 #include "ToolNotice.h"
+#include "Ymodem.h"
 
 #include <QList>
 #include <QObject>
@@ -595,26 +596,12 @@ public:
     // ===== End of PCI memory tests ==========================================
 
     // ===== YMODEM block transfer (CGeneratorYmodem.cpp) =====================
-    // Results of YmodemReceiveBlock.
-    enum YmodemBlock : int {
-        kYmodemShortBlock = 1, // a good 128-byte block
-        kYmodemLongBlock = 2,  // a good 1024-byte block
-        kYmodemNoBlock = 3,    // a time-out or a stray byte
-        kYmodemEot = 4,
-        kYmodemBadNumber = 5,  // wrong block number or complement
-        kYmodemRepeat = 6,     // a good repeat of the block before the expected one
-        kYmodemCrcError = 7,
-        kYmodemCancelled = 24, // two CANs
-    };
-    // Progress kinds of YmodemShowStatus.
-    enum YmodemStatus : int {
-        kYmodemSending = 1,
-        kYmodemReceiving = 2,
-        kYmodemBytesSent = 3,
-        kYmodemBytesReceived = 4,
-        kYmodemError = 5,
-        kYmodemText = 6,
-    };
+    // The transfer is YmodemTransfer's; these run one over this connection.
+    // The results of YmodemReceiveBlock and the kinds of YmodemShowStatus.
+    using YmodemBlock = Ymodem::BlockResult;
+    using YmodemStatus = Ymodem::StatusKind;
+    using enum Ymodem::BlockResult;
+    using enum Ymodem::StatusKind;
 
     // Sends the files in one batch (after CmdYmdi). False with an error
     // text, or with an empty one when the user cancelled.
@@ -623,9 +610,6 @@ public:
     // CmdYmdo); the number of files received whole. A file is written under
     // its name only once it is complete.
     int YmodemReceive(const QString& folder, CProgressDlg* progress);
-    // Why the last YmodemReceive could not write a file it received, as the
-    // writer gives it (the path and the system's reason); empty when none.
-    const QString& YmodemWriteFailure() const { return m_ymodemWriteFailure; }
     int YmodemReceiveBlock(int expected);
     void YmodemAbort();
     // One progress line; false when the user has cancelled.
@@ -675,35 +659,6 @@ private:
     bool SendRaw(const QString& text);
     // ===== End of setting and query commands ================================
 
-    // ===== YMODEM block transfer (CGeneratorYmodem.cpp) =====================
-    enum class YmodemAnswer { Ack, Nak, Crc, Stream, ReceiverCancelled, TimedOut, UserCancelled };
-    // The sender's waits: for the receiver, the header's answer, the mode, a block's answer.
-    enum class YmodemWait { Receiver, Header, Mode, Block };
-    enum class YmodemFile { Received, BatchEnded, Failed };
-    class YmodemScope;
-    bool WaitForByteUntil(int64_t deadlineMs, int& byte);
-    bool YmodemPut(int byte);
-    bool YmodemPutBlock(int length, int number, bool crc, bool header);
-    YmodemAnswer YmodemAwait(YmodemWait wait, int64_t deadlineMs);
-    bool YmodemSendFailed(YmodemAnswer answer, int block, QString& error);
-    bool YmodemSendFile(const QString& path, QString& error);
-    bool YmodemSendData(FILE* file, long size, bool crc, const QString& path, QString& error);
-    bool YmodemSendEot(QString& error);
-    YmodemFile YmodemReceiveFile(const QByteArray& folder);
-    bool YmodemReadHeader();
-    bool YmodemReadFirstBlock(int& result);
-    bool YmodemReadNextBlock(int expected, int& result);
-    // Drops bytes until the line has been quiet for a second; false when
-    // the sender cancelled meanwhile.
-    bool YmodemPurge();
-    void YmodemFailStatus(int expected, unsigned textId);
-    // The trace of the transfer under way, when g_pYmodemTrace is open.
-    void TraceText(const char* text) const;
-    __attribute__((format(printf, 2, 3))) void Trace(const char* format, ...) const;
-    void TraceDashes(int count) const;
-    void TraceBytes(const uint8_t* data, int length, bool breakBefore) const;
-    // ===== End of YMODEM block transfer =====================================
-
     void NotifyLinkListeners(bool lost);
 
     // ===== Boxes (CGeneratorPrompts.cpp) ====================================
@@ -723,13 +678,6 @@ private:
     bool m_fontsSupported = false;
     bool m_pixelMapsSupported = false;
     QList<KnobListLink*> m_knobLists;
-    // While a YMODEM transfer runs: its progress dialog and what ended it.
-    CProgressDlg* m_ymodemProgress = nullptr;
-    bool m_ymodemCancelled = false; // the user's Cancel was seen during a wait
-    QString m_ymodemWriteFailure;   // see YmodemWriteFailure
-    bool m_ymodemPutFailed = false;
-    bool m_ymodemFlushTrace = false; // the sender flushes the trace after every write
-    int m_ymodemLength = 0;         // of the block last read
     struct LinkListener {
         QPointer<QObject> context;
         std::function<void(bool lost)> listener;

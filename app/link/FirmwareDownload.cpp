@@ -12,6 +12,7 @@
 #include "RoutineStop.h"
 #include "StringTable.h"
 #include "ToolLibrary.h"
+#include "YmodemTransfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,9 +88,12 @@ FirmwareResult FirmwareDownload::BySerial()
     m_generator.Delay(kSettleSeconds);
     if (!m_generator.CmdYmdi())
         return Canceled(ToolResult::Outcome::Failed);
-    QString error;
-    if (m_generator.YmodemSend({m_image.copy}, m_progress, error))
+    // A generator that has its firmware restarts: no batch end follows.
+    const YmodemTransfer::Sent transfer
+        = YmodemTransfer(m_generator, m_progress).Send({m_image.copy}, YmodemTransfer::Ending::ReceiverRestarts);
+    if (transfer.whole)
         return {};
+    QString error = transfer.error;
     if (error.isEmpty())
         return Canceled(ToolResult::Outcome::Cancelled);
     // The copy is the program's own business: the user chose the file.

@@ -45,6 +45,18 @@ int32_t PortBackend::PutBlock(PortId id, const uint8_t* data, int32_t length)
     return 1;
 }
 
+int32_t PortBackend::GetBlock(PortId id, uint8_t* data, int32_t length, int32_t ms)
+{
+    if (IsLibrary())
+        return XR_PortGetBlock(id, data, length, ms);
+    if (length <= 0 || WaitForChar(id, ms) == 0)
+        return 0;
+    int32_t taken = 0;
+    while (taken < length && (taken == 0 || IsCharAvailable(id) != 0))
+        data[taken++] = uint8_t(GetChar(id));
+    return taken;
+}
+
 namespace {
 
 // The backend a test installed in place of the library. A global: the

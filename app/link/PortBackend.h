@@ -41,6 +41,10 @@ public:
     virtual int32_t WaitForChar(PortId id, int32_t ms);
     // 1 when all length characters were put; a stand-in puts them one by one.
     virtual int32_t PutBlock(PortId id, const uint8_t* data, int32_t length);
+    // Up to length received characters: what the library read already, at
+    // once, else what comes within ms; how many it took (0 after ms). A
+    // stand-in takes them one by one once its own wait saw the first.
+    virtual int32_t GetBlock(PortId id, uint8_t* data, int32_t length, int32_t ms);
 
     // The clock of the raw character waits and of CGenerator::Delay.
     virtual int64_t NowMs();

@@ -270,6 +270,10 @@ public:
     {
         return Call([&](PortBackend& p) { return p.PutBlock(id, data, length); });
     }
+    int32_t GetBlock(PortId id, uint8_t* data, int32_t length, int32_t ms) override
+    {
+        return Call([&](PortBackend& p) { return p.GetBlock(id, data, length, ms); });
+    }
     int32_t SendCommand(PortId id, const char* command, char* reply, int32_t length) override
     {
         return Call([&](PortBackend& p) { return p.SendCommand(id, command, reply, length); });

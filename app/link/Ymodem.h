@@ -1,7 +1,7 @@
 #pragma once
 // The framing of a YMODEM batch transfer: control bytes, the two block
-// checks and the fields of the file header (block 0). The transfer itself
-// is CGenerator's (CGeneratorYmodem.cpp).
+// checks, the fields of the file header (block 0), and the codes of a block
+// read and of a status line. The transfer itself is YmodemTransfer.
 
 #include <QByteArray>
 
@@ -28,6 +28,27 @@ constexpr int kTurnaroundMs = 2;
 // input after its NAK too, and on a busy machine later than after an ACK.
 // Errors are rare, so it may be long.
 constexpr int kResendRestMs = 100;
+
+// Results of one block read.
+enum BlockResult : int {
+    kYmodemShortBlock = 1, // a good 128-byte block
+    kYmodemLongBlock = 2,  // a good 1024-byte block
+    kYmodemNoBlock = 3,    // a time-out or a stray byte
+    kYmodemEot = 4,
+    kYmodemBadNumber = 5,  // wrong block number or complement
+    kYmodemRepeat = 6,     // a good repeat of the block before the expected one
+    kYmodemCrcError = 7,
+    kYmodemCancelled = 24, // two CANs
+};
+// Kinds of a status line.
+enum StatusKind : int {
+    kYmodemSending = 1,
+    kYmodemReceiving = 2,
+    kYmodemBytesSent = 3,
+    kYmodemBytesReceived = 4,
+    kYmodemError = 5,
+    kYmodemText = 6,
+};
 
 constexpr int kShortBlock = 128;
 constexpr int kLongBlock = 1024;

@@ -19,6 +19,7 @@
 #include "SystemRecord.h"
 #include "ToolResult.h"
 #include "YmodemTraceFile.h"
+#include "YmodemTransfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,8 +233,9 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
             for (const QString& name : names)
                 list += name + QLatin1Char(' ');
             if (generator.CmdYmdo(list)) {
-                const int received = generator.YmodemReceive(staging, &progress);
-                why = generator.YmodemWriteFailure();
+                const YmodemTransfer::Received transfer = YmodemTransfer(generator, &progress).Receive(staging);
+                const int received = transfer.files;
+                why = transfer.writeFailure;
                 // Exactly the files asked for, not just as many.
                 QStringList got = QDir(staging).entryList(QDir::Files, QDir::Name);
                 got.removeAll(QStringLiteral("system.sys"));

@@ -60,8 +60,9 @@ private:
     void OnSelectionChanged();
     bool RestoreOverCard(CGenerator& generator, const QString& rowText, const QStringList& names,
                          CProgressDlg& progress);
+    // answering: false when a failed transfer left the generator silent.
     bool RestoreOverCom(CGenerator& generator, const QString& rowText, const QStringList& names,
-                        CProgressDlg& progress);
+                        CProgressDlg& progress, bool& answering);
     bool SumsStillHold(const QStringList& names);
     void showEvent(QShowEvent* event) override;
 

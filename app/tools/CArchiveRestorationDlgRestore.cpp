@@ -19,6 +19,7 @@
 #include "ToolResultBoxes.h"
 #include "WaitCursor.h"
 #include "YmodemTraceFile.h"
+#include "YmodemTransfer.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -97,14 +98,18 @@ bool CArchiveRestorationDlg::Restore(CGeneratorView* view, CProgressDlg& progres
     if (!SumsStillHold(names))
         return false;
     bool restored = false;
+    bool answering = true;
     switch (generator->GetPortType()) {
     case PortType::Isa: restored = RestoreOverCard(*generator, rowText, names, progress); break;
-    case PortType::Com: restored = RestoreOverCom(*generator, rowText, names, progress); break;
+    case PortType::Com: restored = RestoreOverCom(*generator, rowText, names, progress, answering); break;
     default:
         MessageBox(this, PromptText(IDS_RESTORATION_NO_PORT, {rowText}), PromptText(IDS_RESTORATION_ERROR),
                    MB_OK | MB_ICONSTOP);
         return false;
     }
+    // A generator that does not answer is read again once it is reconnected.
+    if (!answering)
+        return false;
     // What the generator now holds, in its caches and a pane that was scanned.
     generator->RefreshDirectoryList();
     generator->RefreshFormatList();
@@ -138,33 +143,61 @@ bool CArchiveRestorationDlg::RestoreOverCard(CGenerator& generator, const QStrin
 }
 
 bool CArchiveRestorationDlg::RestoreOverCom(CGenerator& generator, const QString& rowText, const QStringList& names,
-                                            CProgressDlg& progress)
+                                            CProgressDlg& progress, bool& answering)
 {
     const bool outputs = generator.QueryOutgOn();
     if (outputs) {
         generator.CmdOutg(0);
         generator.CmdAllu();
     }
-    bool sent = false;
-    QString error;
+    const auto putBack = [&generator, outputs] {
+        generator.CmdOutg(outputs ? 1 : 0);
+        generator.CmdAllu();
+    };
+    bool started = false;
+    YmodemTransfer::Sent sent;
     {
         YmodemTraceFile trace(QStringLiteral("restore.dat"));
         QStringList paths;
         for (const QString& name : names)
             paths << m_dataFolder + name;
-        if (generator.CmdYmdi())
-            sent = generator.YmodemSend(paths, &progress, error);
+        started = generator.CmdYmdi();
+        if (started)
+            sent = YmodemTransfer(generator, &progress).Send(paths);
         else
             generator.ReportPortError();
     }
-    if (sent) {
-        for (const QString& name : names)
-            AddLog(FormatString(IDS_RESTORATION_FILE_DONE, {name, rowText}));
-    } else if (!error.isEmpty()) {
-        MessageBox(this, error, PromptText(IDS_RESTORATION_ERROR), MB_OK | MB_ICONSTOP);
+    // A line for each file: those the generator took, the one the transfer
+    // ended at, and those it never reached.
+    const QString why = sent.error.isEmpty() ? LoadString(IDS_RESTORATION_CANCELLED) : sent.error;
+    for (int i = 0; i < names.size(); ++i) {
+        if (i < sent.taken)
+            AddLog(FormatString(IDS_RESTORATION_FILE_DONE, {names[i], rowText}));
+        else if (i == sent.taken && started)
+            AddLog(FormatString(IDS_RESTORATION_FILE_NOT_DONE, {names[i], rowText, why}));
+        else
+            AddLog(FormatString(IDS_RESTORATION_FILE_NOT_SENT, {names[i], rowText}));
     }
-    generator.CmdOutg(outputs ? 1 : 0);
-    generator.CmdAllu();
-    generator.Delay(kRestoreSettleSeconds);
-    return sent;
+    // A transfer that failed may have left the generator silent: it is asked
+    // first, so that the fault is told once, in the box below, and not again
+    // by each command after it.
+    answering = !started || sent.whole || generator.CheckLink();
+    if (answering)
+        putBack();
+    else
+        generator.CloseAfterReconnect(putBack);
+    if (started && !sent.whole && !sent.error.isEmpty()) {
+        const QStringList taken = names.mid(0, sent.taken);
+        const QString done = taken.isEmpty() ? LoadString(IDS_RESTORATION_NONE) : taken.join(QLatin1String(", "));
+        const QString kept = sent.taken < names.size()
+                                 ? FormatString(IDS_RESTORATION_FILE_FAILED, {names[sent.taken], rowText, done})
+                                 : FormatString(IDS_RESTORATION_ALL_TAKEN, {rowText, done});
+        QString text = FormatString(IDS_RESTORATION_TRANSFER_FAILED, {sent.error, kept});
+        if (!answering)
+            text = FormatString(IDS_RESTORATION_SILENT, {text, rowText});
+        MessageBox(this, PromptText(text), PromptText(IDS_RESTORATION_ERROR), MB_OK | MB_ICONSTOP);
+    }
+    if (answering)
+        generator.Delay(kRestoreSettleSeconds);
+    return sent.whole;
 }

@@ -87,6 +87,13 @@ MORVANE_API int32_t XR_PortWaitForChar(PortId id, int32_t milliseconds);
  * 1 when all went. A negative length, or null data with characters to put,
  * is refused with MORVANE_E_COMMAND_INVALID. */
 MORVANE_API int32_t XR_PortPutBlock(PortId id, const uint8_t* data, int32_t length);
+/* Takes up to length received characters into data: those the library has
+ * read already, without a look at the line, else what comes within
+ * milliseconds (not scaled), blocking on the line. Returns how many it
+ * took: at least 1, or 0 at the time-out. A negative length, or null data
+ * with characters to take, is refused with MORVANE_E_COMMAND_INVALID. A COM
+ * line that has hung up ends the wait at once with MORVANE_E_COM_CLOSED. */
+MORVANE_API int32_t XR_PortGetBlock(PortId id, uint8_t* data, int32_t length, int32_t milliseconds);
 /* With on != 0, every wait of the library ends at once as if its time were
  * up, the wait of a call in progress included, until it is called with 0:
  * a Cancel ends an open or handshake without waiting out its time-outs.

@@ -1,7 +1,9 @@
 // COM ports: termios serial lines, raw 8N1, exclusive by flock.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -259,6 +261,18 @@ public:
     }
 
     bool WaitForInput(PortId id, int timeoutMs) override { return Wait(id, timeoutMs, nullptr); }
+    // What the buffer holds, without a system call; else one wait and one
+    // read of what came.
+    std::size_t GetBlock(PortId id, uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        if (!AwaitChar(id, timeoutMs))
+            return 0;
+        ComInput& input = slots_[SlotOf(id)].input;
+        const std::size_t taken = std::min(length, static_cast<std::size_t>(input.tail - input.head));
+        std::memcpy(data, input.bytes + input.head, taken);
+        input.head += static_cast<int>(taken);
+        return taken;
+    }
     bool AwaitChar(PortId id, int timeoutMs) override
     {
         bool hungUp = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/file.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -188,6 +189,73 @@ TEST_F(ComPortTest, AHungUpLineEndsTheWaitAtOnce)
     peer.reset();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(XR_PortWaitForChar(kCom1, 20000), 0);
+    EXPECT_EQ(XR_PortGetError(), MORVANE_E_COM_CLOSED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10000));
+}
+
+// The block read takes what the library read already at once, else waits
+// for the line as the character wait does; both read one stream.
+TEST_F(ComPortTest, GetBlockTakesWhatCameOrWaitsForIt)
+{
+    PtyPeer peer;
+    ASSERT_NE(morvane::ComPort().Open("com1"), 0u);
+    uint8_t data[16] = {};
+    const auto text = [&](int32_t count) { return std::string(reinterpret_cast<const char*>(data), size_t(count)); };
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(XR_PortGetBlock(kCom1, data, 16, 60), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+    EXPECT_EQ(XR_PortGetError(), MORVANE_OK);
+
+    peer.Send("abcdefgh");
+    ASSERT_EQ(XR_PortWaitForChar(kCom1, 2000), 1);
+    EXPECT_EQ(XR_PortGetChar(kCom1) & 0xFF, 'a');
+    // The rest of what one read took, in two pieces, without a wait.
+    ASSERT_EQ(XR_PortGetBlock(kCom1, data, 4, 0), 4);
+    EXPECT_EQ(text(4), "bcde");
+    ASSERT_EQ(XR_PortGetBlock(kCom1, data, 16, 0), 3);
+    EXPECT_EQ(text(3), "fgh");
+    EXPECT_EQ(XR_PortGetBlock(kCom1, data, 16, 0), 0);
+    EXPECT_EQ(XR_PortIsCharAvailable(kCom1), 0);
+
+    // A wait that something ends early.
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        peer.Send("xy");
+    });
+    start = std::chrono::steady_clock::now();
+    const int32_t got = XR_PortGetBlock(kCom1, data, 16, 20000);
+    late.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10000));
+    ASSERT_GE(got, 1);
+    EXPECT_EQ(text(got), std::string("xy").substr(0, size_t(got)));
+
+    // Refusals name themselves; nothing to take is no refusal.
+    const struct {
+        uint8_t* data;
+        int32_t length;
+        PortId port;
+        int32_t error;
+    } refusals[] = {
+        {data, -1, kCom1, MORVANE_E_COMMAND_INVALID},
+        {nullptr, 5, kCom1, MORVANE_E_COMMAND_INVALID},
+        {nullptr, 0, kCom1, MORVANE_OK},
+        {data, 4, 0x7FFF0000, MORVANE_E_PORT_TYPE},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.length);
+        EXPECT_EQ(XR_PortGetBlock(r.port, r.data, r.length, 10), 0);
+        EXPECT_EQ(XR_PortGetError(), r.error);
+    }
+}
+
+TEST_F(ComPortTest, AHungUpLineEndsTheBlockReadAtOnce)
+{
+    auto peer = std::make_unique<PtyPeer>();
+    ASSERT_NE(morvane::ComPort().Open("com1"), 0u);
+    peer.reset();
+    uint8_t data[4];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(XR_PortGetBlock(kCom1, data, 4, 20000), 0);
     EXPECT_EQ(XR_PortGetError(), MORVANE_E_COM_CLOSED);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10000));
 }

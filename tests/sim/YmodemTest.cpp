@@ -168,6 +168,26 @@ TEST_F(YmodemLine, ARepeatedEndIsAcknowledgedAgain)
     }
 }
 
+// A fault scripted for one file of the batch plays there alone: the first
+// file goes whole, the second is cancelled at its first block.
+TEST_F(YmodemLine, AFaultForTheSecondFilePlaysThereAlone)
+{
+    generator.ymodem().fault(YmodemFault::at(YmodemFault::Kind::CancelAt, 1).inFile(2));
+    std::string second = std::string("y.mem\0" "128 0", 12);
+    second.resize(128, '\0');
+    const unsigned crc = ymodemCrc(second);
+    const std::string secondHeader = std::string("\x01\x00\xFF", 3) + second + char(crc >> 8) + char(crc & 0xFF);
+    send("YMDI \r");
+    EXPECT_EQ(send(kHeader), kAck + "C");
+    EXPECT_EQ(send(kZeroBlock), kAck);
+    EXPECT_EQ(send(kEot), kAck + "C");
+    EXPECT_EQ(send(secondHeader), kAck + "C");
+    EXPECT_EQ(send(kZeroBlock), "\x18\x18");
+    EXPECT_EQ(generator.ymodem().file("z.mem"), std::string(128, '\0'));
+    EXPECT_EQ(generator.ymodem().file("y.mem"), std::nullopt);
+    EXPECT_EQ(send("VERF?\r"), "VERF?\r\n7.011\r\n>");
+}
+
 TEST_F(YmodemLine, AHostAbortGivesTheLineBack)
 {
     generator.ymodem().put("z.mem", "abc");

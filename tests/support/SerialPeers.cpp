@@ -163,6 +163,15 @@ int PeerProcess::Wait(int ms)
     return m_status;
 }
 
+void PeerProcess::AwaitEnd() const
+{
+    if (m_pid <= 0 || m_status >= 0)
+        return;
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+}
+
 void PeerProcess::Signal(int signal)
 {
     if (m_pid > 0 && m_status < 0)
@@ -241,9 +250,14 @@ void Relay::Run(long flipAtoB, long flipBtoA)
     const long flips[2] = {flipAtoB, flipBtoA};
     const int from[2] = {m_a, m_b};
     const int to[2] = {m_b, m_a};
+    // Each way on its own, as on a line: a side that has gone takes nothing
+    // more, but what the other side still sends (a peer's cancel as it
+    // exits) goes on to its end.
+    bool reading[2] = {true, true};
+    bool delivering[2] = {true, true};
     char buffer[4096];
-    for (;;) {
-        pollfd fds[3] = {{m_a, POLLIN, 0}, {m_b, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+    while (reading[0] || reading[1]) {
+        pollfd fds[3] = {{reading[0] ? m_a : -1, POLLIN, 0}, {reading[1] ? m_b : -1, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
         if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -255,16 +269,20 @@ void Relay::Run(long flipAtoB, long flipBtoA)
             if (fds[way].revents == 0)
                 continue;
             const ssize_t n = ::read(from[way], buffer, sizeof buffer);
-            if (n <= 0)
-                return;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                reading[way] = false;
+                continue;
+            }
             const long flip = flips[way] - counts[way];
             if (flip >= 0 && flip < n) {
                 buffer[flip] = char(buffer[flip] ^ 0x01);
                 ++m_flips;
             }
             counts[way] += n;
-            if (!WriteAll(to[way], buffer, size_t(n)))
-                return;
+            if (delivering[way] && !WriteAll(to[way], buffer, size_t(n)))
+                delivering[way] = false;
         }
     }
 }

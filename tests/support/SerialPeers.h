@@ -48,6 +48,9 @@ public:
     PeerProcess& operator=(const PeerProcess&) = delete;
 
     bool IsStarted() const { return m_pid > 0; }
+    // Blocks until it has ended, without taking its status (Wait still
+    // gets it): for a thread that notes the moment.
+    void AwaitEnd() const;
     // The exit status (128 + signal when killed), or -1 while it still runs after ms.
     int Wait(int ms);
     void Signal(int signal);

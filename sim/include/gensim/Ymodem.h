@@ -44,6 +44,8 @@ struct YmodemFault {
     int block = 1;
     int count = 1;
     std::string text;
+    // The file of the batch a fault at a block plays in, from 1; 0: each.
+    int file = 0;
 
     static YmodemFault at(Kind kind, int block = 1, int count = 1)
     {
@@ -57,6 +59,12 @@ struct YmodemFault {
     {
         YmodemFault f = at(kind, block);
         f.text = std::move(text);
+        return f;
+    }
+    YmodemFault inFile(int n) const
+    {
+        YmodemFault f = *this;
+        f.file = n;
         return f;
     }
 };

@@ -84,12 +84,6 @@ protected:
         gen = std::make_unique<CGenerator>(nullptr, id);
     }
 
-    void ExpectNextHeaderAsked()
-    {
-        int byte = 0;
-        EXPECT_TRUE(gen->WaitForByte(10, byte) && byte == 'C') << byte;
-    }
-
     static void Write(const std::string& path, const std::string& bytes)
     {
         QFile file(QString::fromStdString(path));
@@ -159,10 +153,9 @@ TEST_F(LrzszTest, RbReceivesWhatWeSend)
 
     QString error;
     EXPECT_TRUE(gen->YmodemSend(paths, nullptr, error)) << error.toStdString();
-    // rb asks for the next header once it has closed the last file; the
-    // null header does not come.
-    ExpectNextHeaderAsked();
-    rb.Stop();
+    // rb asks for the next header once it has closed the last file, and the
+    // empty one ends its batch.
+    EXPECT_EQ(rb.Wait(10000), 0);
     for (const NamedFile& f : Batch())
         EXPECT_TRUE(Same(in + "/" + f.name, f.bytes));
 }
@@ -224,8 +217,7 @@ TEST_F(LrzszTest, ASpoiledBlockIsSentAgainEachWay)
             QString error;
             EXPECT_TRUE(gen->YmodemSend({QString::fromStdString(out + "/s.bin")}, &progress, error))
                 << error.toStdString();
-            ExpectNextHeaderAsked();
-            rb.Stop();
+            EXPECT_EQ(rb.Wait(10000), 0);
             EXPECT_TRUE(StartsAny(status.steps, "Error: NAK in block 3")) << ::testing::PrintToString(status.steps);
         } else {
             PeerProcess sb({"sb", "--ymodem", "-k", "s.bin"}, theirs.B(), out, out + "/sb.log");

@@ -10,6 +10,7 @@
 #include "Ymodem.h"
 #include "YmodemPeer.h"
 #include "YmodemTestFixture.h"
+#include "YmodemTransfer.h"
 
 #include "TestPorts.h"
 #include "TestSupport.h"
@@ -299,7 +300,7 @@ TEST_F(YmodemTest, ACancelInsideABlockEndsTheReceiveAtOnce)
         EXPECT_EQ(Entries(inbox), QStringList());
         EXPECT_EQ(status.steps, (Lines{"1024 bytes received", "Error: Transfer Cancelled by Sender in block 2"}));
         // One quiet second after the CANs, not ten reads of ten seconds.
-        EXPECT_LE(port.now, 4 * Ymodem::kTurnaroundMs + 1000);
+        EXPECT_LE(port.now, 3 * Ymodem::kTurnaroundMs + 1000);
         port.input.clear();
     }
 }
@@ -330,10 +331,11 @@ TEST_F(YmodemTest, CansInASpoiledBlockAreNotACancel)
 TEST_F(YmodemTest, TenSilentReadsEndTheReceive)
 {
     const QString inbox = Inbox();
-    // No header: "C" and nine nudges, no CAN.
+    // No header: "C" and nine nudges, then the abort, so that a sender
+    // that has not given up yet does not wait on.
     ScriptedPeer none(port, {});
     EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), 0);
-    EXPECT_EQ(port.putChars, std::string(10, 'C'));
+    EXPECT_EQ(port.putChars, std::string(10, 'C') + kAbort);
     // A data block that never comes: ten reads, then the abort.
     port.putChars.clear();
     const std::string ack(1, kAck);
@@ -346,8 +348,8 @@ TEST_F(YmodemTest, TenSilentReadsEndTheReceive)
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     EXPECT_EQ(Entries(inbox), QStringList());
     // Ten waits and nine quiet seconds, after the turnarounds before both
-    // requests and both ACKs.
-    EXPECT_EQ(port.now, 4 * Ymodem::kTurnaroundMs + 10 * 10000 + 9 * 1000);
+    // requests and the header's ACK; the data block's ACK goes at once.
+    EXPECT_EQ(port.now, 3 * Ymodem::kTurnaroundMs + 10 * 10000 + 9 * 1000);
 }
 
 TEST_F(YmodemTest, AFailedWriteAbortsAndTheFileDoesNotCount)
@@ -361,14 +363,14 @@ TEST_F(YmodemTest, AFailedWriteAbortsAndTheFileDoesNotCount)
     rlimit small = saved;
     small.rlim_cur = 5000; // the disk is full after 5000 bytes
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int files = gen.YmodemReceive(inbox, nullptr);
+    const YmodemTransfer::Received received = YmodemTransfer(gen, nullptr).Receive(inbox);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(files, 0);
+    EXPECT_EQ(received.files, 0);
     EXPECT_EQ(peer.Rest().substr(peer.Rest().size() - std::min<size_t>(8, peer.Rest().size())), kAbort);
     EXPECT_EQ(Entries(inbox), QStringList());
-    EXPECT_EQ(gen.YmodemWriteFailure(), "\"" + inbox + "/full\" could not be written: File too large.");
+    EXPECT_EQ(received.writeFailure, "\"" + inbox + "/full\" could not be written: File too large.");
 }
 
 TEST_F(YmodemTest, CancelWhileReceivingAborts)

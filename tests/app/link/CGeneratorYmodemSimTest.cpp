@@ -228,7 +228,11 @@ TEST_F(YmodemSimTest, SenderFaultsGiveTheirTextsAndCounts)
     EXPECT_NEAR(gen->QueryVerf(), 7.011, 1e-9);
 }
 
-TEST_F(YmodemSimTest, ASilentReceiverTimesTheSendOut)
+// The generator falls silent in the middle of a file, as one that stalls:
+// the send times out, and its abort leaves the generator taking commands at
+// once, not after its own time-outs with every command meanwhile taken for
+// the file's blocks.
+TEST_F(YmodemSimTest, ASilentReceiverTimesTheSendOutAndTakesCommandsAtOnce)
 {
     ScaledClock clock(60);
     const QString path = WriteFile(QStringLiteral("s.mem"), Pattern(4000, 5));
@@ -237,6 +241,8 @@ TEST_F(YmodemSimTest, ASilentReceiverTimesTheSendOut)
     EXPECT_FALSE(Send({path}, error));
     EXPECT_EQ(error, QStringLiteral("Transfer Timed Out."));
     EXPECT_EQ(g->ymodem().file("s.mem"), std::nullopt);
+    EXPECT_NEAR(gen->QueryVerf(), 7.011, 1e-9);
+    EXPECT_TRUE(gen->LastCommandSucceeded());
 }
 
 TEST_F(YmodemSimTest, ASilentSenderEndsTheReceiveAfterTenReads)

@@ -187,7 +187,8 @@ TEST_F(YmodemTest, NakForTheModeSendsChecksumsAfterACrcHeader)
                              {Header(std::string("s\0" "200 0", 7)), std::string{kAck, kNak}},
                              {Block(1, data.substr(0, 128), false), std::string(1, kAck)},
                              {Block(2, Padded(data.substr(128), 128), false), std::string(1, kAck)},
-                             {std::string(1, kEot), std::string(1, kAck)}});
+                             {std::string(1, kEot), kAckC},
+                             kEmptyHeaderTaken});
     QString error;
     EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error));
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
@@ -209,15 +210,19 @@ TEST_F(YmodemTest, SenderGoesOnAfterALoneCanAndStopsAtTwo)
         bool ok;
         Lines lines;
     };
+    const Step end = kEmptyHeaderTaken;
     const Row rows[] = {
-        {"receiver", {{"", can1 + "C"}, {header, kAckC}, {block, ack}, {eot, ack}}, true, {}},
-        {"header", {{"", "C"}, {header, can1 + kAckC}, {block, ack}, {eot, ack}}, true, {}},
-        {"mode", {{"", "C"}, {header, ack + can1 + "C"}, {block, ack}, {eot, ack}}, true, {}},
-        {"block", {{"", "C"}, {header, kAckC}, {block, can1 + ack}, {eot, ack}}, true, {}},
+        {"receiver", {{"", can1 + "C"}, {header, kAckC}, {block, ack}, {eot, kAckC}, end}, true, {}},
+        {"header", {{"", "C"}, {header, can1 + kAckC}, {block, ack}, {eot, kAckC}, end}, true, {}},
+        {"mode", {{"", "C"}, {header, ack + can1 + "C"}, {block, ack}, {eot, kAckC}, end}, true, {}},
+        {"block", {{"", "C"}, {header, kAckC}, {block, can1 + ack}, {eot, kAckC}, end}, true, {}},
+        {"batch end", {{"", "C"}, {header, kAckC}, {block, ack}, {eot, ack + can1 + "C"}, end}, true, {}},
         {"receiver", {{"", can2}}, false, {"Error: Transfer Cancelled by Receiver in block 0"}},
         {"header", {{"", "C"}, {header, can2}}, false, {"Error: Transfer Cancelled by Receiver in block 0"}},
         {"mode", {{"", "C"}, {header, ack + can2}}, false, {"Error: Transfer Cancelled by Receiver in block 0"}},
         {"block", {{"", "C"}, {header, kAckC}, {block, can2}}, false, {"Error: Transfer Cancelled by Receiver in block 1"}},
+        {"batch end", {{"", "C"}, {header, kAckC}, {block, ack}, {eot, ack + can2}}, false,
+         {"128 bytes sent", "Transfer Successfully Completed", "Error: Transfer Cancelled by Receiver in block 0"}},
     };
     const QString path = WriteFile(QStringLiteral("c"), data);
     for (const Row& row : rows) {
@@ -235,11 +240,14 @@ TEST_F(YmodemTest, SenderGoesOnAfterALoneCanAndStopsAtTwo)
     }
 }
 
-TEST_F(YmodemTest, AStreamingReceiverIsRefusedWithoutCan)
+// Refused, and aborted: a receiver that asked for "G" would wait on for the
+// header, taking the commands that follow for it.
+TEST_F(YmodemTest, AStreamingReceiverIsRefusedAndAborted)
 {
     const QString path = WriteFile(QStringLiteral("g"), "abc");
     for (const std::vector<Step>& steps :
-         {std::vector<Step>{{"", "G"}}, std::vector<Step>{{"", "C"}, {Header(std::string("g\0" "3 0", 5)), std::string{kAck, 'G'}}}}) {
+         {std::vector<Step>{{"", "G"}, {kAbort, ""}},
+          std::vector<Step>{{"", "C"}, {Header(std::string("g\0" "3 0", 5)), std::string{kAck, 'G'}}, {kAbort, ""}}}) {
         ScriptedPeer peer(port, steps);
         QString error;
         EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
@@ -252,7 +260,8 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
 {
     const std::string header = Header(std::string("t\0" "0 0", 5));
     const std::string eot(1, kEot);
-    // The line rests a turnaround after each request before the answer goes.
+    // The line rests a turnaround after each request before the answer goes;
+    // the abort after the time-out takes the receiver out of its transfer.
     struct Row
     {
         const char* state;
@@ -264,10 +273,13 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
         {"header", {{"", "C"}, {header, ""}}, 1},
         {"mode", {{"", "C"}, {header, std::string(1, kAck)}}, 1},
         {"eot", {{"", "C"}, {header, kAckC}, {eot, ""}}, 2},
+        {"request after the last file", {{"", "C"}, {header, kAckC}, {eot, std::string(1, kAck)}}, 2},
     };
     const QString path = WriteFile(QStringLiteral("t"), "");
-    for (const auto& [state, steps, turnarounds] : rows) {
+    for (const auto& [state, script, turnarounds] : rows) {
         SCOPED_TRACE(state);
+        std::vector<Step> steps = script;
+        steps.push_back({kAbort, ""});
         ScriptedPeer peer(port, steps);
         port.now = 0;
         QString error;
@@ -278,12 +290,63 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
     }
     // A block's answer
     const QString full = WriteFile(QStringLiteral("b"), "xyz");
-    ScriptedPeer peer(port, {{"", "C"}, {Header(std::string("b\0" "3 0", 5)), kAckC}, {Block(1, Padded("xyz", 128)), ""}});
+    ScriptedPeer peer(port, {{"", "C"}, {Header(std::string("b\0" "3 0", 5)), kAckC}, {Block(1, Padded("xyz", 128)), ""},
+                             {kAbort, ""}});
     port.now = 0;
     QString error;
     EXPECT_FALSE(gen.YmodemSend({full}, nullptr, error));
     EXPECT_EQ(error, QStringLiteral("Transfer Timed Out."));
+    EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     EXPECT_EQ(port.now, 2 * Ymodem::kTurnaroundMs + 60000);
+}
+
+// After the last file the receiver asks for the next header and gets the
+// empty one, which ends its batch: sent again after a NAK, and taken as the
+// end when its answer does not come within its time on the line and two
+// seconds, or when the user cancelled meanwhile (then it goes at once, and
+// no abort: the files are in).
+TEST_F(YmodemTest, TheBatchEndsWithTheEmptyHeader)
+{
+    const QString path = WriteFile(QStringLiteral("z"), "");
+    const std::string header = Header(std::string("z\0" "0 0", 5));
+    const std::string eot(1, kEot);
+    const std::string ack(1, kAck);
+    // 133 characters of 10 bits at 2400 baud, and the two seconds.
+    const int64_t unanswered = 133 * 10 * 1000 / 2400 + 2000;
+    struct Row
+    {
+        const char* what;
+        std::vector<Step> end;
+        bool cancel; // pressed once the EOT is acknowledged
+        int64_t waited; // after the EOT's answer
+    };
+    const Row rows[] = {
+        {"acknowledged", {{eot, kAckC}, {NullHeader(), ack}}, false, Ymodem::kTurnaroundMs},
+        {"refused once", {{eot, kAckC}, {NullHeader(), std::string(1, kNak)}, {NullHeader(), ack}}, false,
+         Ymodem::kTurnaroundMs + Ymodem::kResendRestMs},
+        {"not answered", {{eot, kAckC}, {NullHeader(), ""}}, false, Ymodem::kTurnaroundMs + unanswered},
+        {"cancelled before the request", {{eot, ack}, {NullHeader(), ""}}, true, Ymodem::kTurnaroundMs},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<Step> steps = {{"", "C"}, {header, kAckC}};
+        steps.insert(steps.end(), row.end.begin(), row.end.end());
+        ScriptedPeer peer(port, steps);
+        CProgressDlg progress(nullptr, true);
+        int64_t eotAnswered = -1;
+        peer.onAnswered = [&](size_t step) {
+            if (step != 2)
+                return;
+            eotAnswered = port.now;
+            if (row.cancel)
+                progress.OnCancel();
+        };
+        QString error = QStringLiteral("old");
+        EXPECT_TRUE(gen.YmodemSend({path}, &progress, error));
+        EXPECT_EQ(error, QString());
+        EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
+        EXPECT_EQ(port.now - eotAnswered, row.waited);
+    }
 }
 
 TEST_F(YmodemTest, EotIsRepeatedUntilAcknowledged)
@@ -293,7 +356,8 @@ TEST_F(YmodemTest, EotIsRepeatedUntilAcknowledged)
                              {Header(std::string("e\0" "0 0", 5)), kAckC},
                              {std::string(1, kEot), std::string(1, kNak)},
                              {std::string(1, kEot), "?"},
-                             {std::string(1, kEot), std::string(1, kAck)}});
+                             {std::string(1, kEot), kAckC},
+                             kEmptyHeaderTaken});
     QString error;
     EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error));
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
@@ -309,7 +373,8 @@ TEST_F(YmodemTest, ANakedBlockIsSentAgainAndShown)
                              {block, std::string(1, kNak)},
                              {block, std::string(1, kNak)},
                              {block, std::string(1, kAck)},
-                             {std::string(1, kEot), std::string(1, kAck)}});
+                             {std::string(1, kEot), kAckC},
+                             kEmptyHeaderTaken});
     std::vector<int64_t> answeredAt;
     peer.onAnswered = [&](size_t) { answeredAt.push_back(port.now); };
     CProgressDlg progress(nullptr, true);
@@ -321,10 +386,54 @@ TEST_F(YmodemTest, ANakedBlockIsSentAgainAndShown)
     // A receiver empties its input after its NAK as after its ACK: a block
     // sent again waits a longer rest than the turnaround a first one gets.
     // (The first step was answered before the clock was watched.)
-    ASSERT_EQ(answeredAt.size(), 5u);
+    ASSERT_EQ(answeredAt.size(), 6u);
     EXPECT_LT(answeredAt[1] - answeredAt[0], Ymodem::kResendRestMs);
     EXPECT_GE(answeredAt[2] - answeredAt[1], Ymodem::kResendRestMs);
     EXPECT_GE(answeredAt[3] - answeredAt[2], Ymodem::kResendRestMs);
+}
+
+// A block that answers an ACK goes at once; the first answers the request
+// for data and goes after a turnaround, one sent again after a NAK after a
+// longer rest, and once the receiver has refused a block, each goes after a
+// turnaround: a receiver that empties its input after its answers loses no
+// more blocks to it.
+TEST_F(YmodemTest, BlocksAnsweringAnAckGoAtOnceUntilTheReceiverRefusesOne)
+{
+    const std::string data = Pattern(640);
+    const QString path = WriteFile(QStringLiteral("r"), data);
+    const auto block = [&](int n) { return Block(n, data.substr(size_t(n - 1) * 128, 128)); };
+    const std::string ack(1, kAck);
+    struct Row
+    {
+        std::string put;
+        std::string answer;
+        int64_t rest; // before the put
+    };
+    const Row rows[] = {
+        {block(1), ack, Ymodem::kTurnaroundMs},
+        {block(2), ack, 0},
+        {block(3), std::string(1, kNak), 0},
+        {block(3), ack, Ymodem::kResendRestMs},
+        {block(4), ack, Ymodem::kTurnaroundMs},
+        {block(5), ack, Ymodem::kTurnaroundMs},
+        {std::string(1, kEot), kAckC, Ymodem::kTurnaroundMs},
+        {NullHeader(), ack, Ymodem::kTurnaroundMs},
+    };
+    std::vector<Step> steps = {{"", "C"}, {Header(std::string("r\0" "640 0", 7)), kAckC}};
+    for (const Row& row : rows)
+        steps.push_back({row.put, row.answer});
+    ScriptedPeer peer(port, steps);
+    std::vector<int64_t> answeredAt;
+    peer.onAnswered = [&](size_t) { answeredAt.push_back(port.now); };
+    QString error;
+    EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error)) << error.toStdString();
+    EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
+    // The first step was answered before the clock was watched.
+    ASSERT_EQ(answeredAt.size(), std::size(rows) + 1);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answeredAt[i + 1] - answeredAt[i], rows[i].rest);
+    }
 }
 
 TEST_F(YmodemTest, SenderFailuresNameTheFile)
@@ -475,7 +584,12 @@ TEST_F(YmodemTest, TraceOfSendingAnEmptyFile)
                                  "\nR: ACK = block received"
                                  "\nR: C"
                                  "\n-> EOT end of tranfer"
-                                 "\nR: ACK eot";
+                                 "\nR: ACK eot"
+                                 "\nR: C = use CRCs"
+                                 "\n\n-> SOH sending block\n-> 0\n-> 0xFF\nBlock Data:"
+                               + Repeat(std::string(1, '\n').append(Repeat("0x0, ", 16)), 8)
+                               + "\n-> MSB crc = 0x0\n-> LSB crc = 0x0"
+                                 "\nR: ACK = block received";
     EXPECT_EQ(trace.Text(), expected);
 }
 

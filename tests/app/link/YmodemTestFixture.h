@@ -19,6 +19,9 @@
 namespace ymodem_test {
 
 inline const std::string kAckC = std::string(1, kAck) + "C";
+// The batch's end: the receiver asked for the next header with its last
+// EOT's ACK, and takes the empty one.
+inline const Step kEmptyHeaderTaken = {NullHeader(), std::string(1, kAck)};
 using Lines = std::vector<std::string>;
 
 inline std::string Repeat(const std::string& text, int count)
@@ -114,7 +117,8 @@ protected:
                              std::string(1, kAck)});
             at += size_t(length);
         }
-        steps.push_back({std::string(1, kEot), std::string(1, kAck)});
+        steps.push_back({std::string(1, kEot), kAckC});
+        steps.push_back(kEmptyHeaderTaken);
         return steps;
     }
 

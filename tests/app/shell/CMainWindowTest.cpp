@@ -6,6 +6,7 @@
 #include "Profile.h"
 #include "ShellImages.h"
 #include "ShellTestSupport.h"
+#include "TestPorts.h"
 
 #include <QAction>
 #include <QFile>

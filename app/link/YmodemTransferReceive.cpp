@@ -1,11 +1,8 @@
-// YMODEM batch transfer on a serial connection: the receiver of the files a
-// generator sends after "YMDO", run as one routine on the port thread (see
-// CGeneratorYmodem.cpp for the sender and the waits both share).
+// The receiver of a YMODEM batch: the files a generator sends after "YMDO".
+
+#include "YmodemTransfer.h"
 
 #include "CGenerator.h"
-#include "CGeneratorYmodemScope.h"
-
-#include "CProgressDlg.h"
 #include "PortBackend.h"
 #include "Ymodem.h"
 
@@ -38,34 +35,32 @@ QByteArray JoinPath(const QByteArray& folder, const QByteArray& name)
 
 bool IsBlockTaken(int result)
 {
-    return result == CGenerator::kYmodemShortBlock || result == CGenerator::kYmodemLongBlock
-        || result == CGenerator::kYmodemEot;
+    return result == kYmodemShortBlock || result == kYmodemLongBlock || result == kYmodemEot;
 }
 
 } // namespace
 
 // --- Receiving --------------------------------------------------------------------
 
-int CGenerator::YmodemReceive(const QString& folder, CProgressDlg* progress)
+YmodemTransfer::Received YmodemTransfer::Receive(const QString& folder)
 {
-    if (m_link.GetPort() == 0 || m_link.IsGpib())
-        return 0;
-    YmodemScope scope(*this, progress, false);
-    m_ymodemWriteFailure.clear();
+    Received received;
+    if (m_generator.GetPort() == 0 || m_generator.Link().IsGpib())
+        return received;
     const QByteArray dir = QFile::encodeName(folder);
-    int files = 0;
     QString refusal;
-    if (!scope.Run(
+    if (!Run(
             [&] {
-                while (YmodemReceiveFile(dir) == YmodemFile::Received)
-                    ++files;
+                while (ReceiveFile(dir) == File::Received)
+                    ++received.files;
             },
             refusal))
-        YmodemShowStatus(kYmodemText, 0, refusal, progress);
-    return files;
+        ShowStatus(kYmodemText, 0, refusal);
+    received.writeFailure = m_writeFailure;
+    return received;
 }
 
-int CGenerator::YmodemReceiveBlock(int expected)
+int YmodemTransfer::ReceiveBlock(int expected)
 {
     int byte = 0;
     if (!WaitForByte(kFirstByteSeconds, byte)) {
@@ -111,7 +106,7 @@ int CGenerator::YmodemReceiveBlock(int expected)
         return kYmodemBadNumber;
     }
 
-    auto* data = reinterpret_cast<uint8_t*>(m_link.ReplyBuffer());
+    auto* data = reinterpret_cast<uint8_t*>(Buffer());
     // A sender that cancels in the middle of a block sends its CANs (some
     // add backspaces) where the block's bytes stop: when they stop after two
     // CANs in a row, the block was cut by a cancel.
@@ -127,30 +122,27 @@ int CGenerator::YmodemReceiveBlock(int expected)
         lastCan = can;
     };
     TraceText("\nR: Block Data:\n");
-    for (int i = 0; i < length; ++i) {
-        if (!WaitForByte(kByteSeconds, byte)) {
-            TraceText("\nR: Timed Out #6");
-            return cans ? kYmodemCancelled : kYmodemNoBlock;
-        }
-        data[i] = uint8_t(byte);
-        note(byte);
+    // The bytes as they come, a second at most for each: most of a block
+    // was read with its first byte.
+    const int got = WaitForBytes(data, length, kByteSeconds);
+    for (int i = 0; i < got; ++i)
+        note(data[i]);
+    if (got < length) {
+        TraceText("\nR: Timed Out #6");
+        return cans ? kYmodemCancelled : kYmodemNoBlock;
     }
     TraceBytes(data, length, false);
-    int high = 0;
-    int low = 0;
-    if (!WaitForByte(kByteSeconds, high)) {
+    uint8_t check[2] = {};
+    const int checked = WaitForBytes(check, 2, kByteSeconds);
+    for (int i = 0; i < checked; ++i) {
+        note(check[i]);
+        Trace(i == 0 ? "\nR: MSB of crc: 0x%x" : "\nR: LSB of crc: 0x%x", check[i]);
+    }
+    if (checked < 2) {
         TraceText("\nR: Crc Time Out");
         return cans ? kYmodemCancelled : kYmodemNoBlock;
     }
-    note(high);
-    Trace("\nR: MSB of crc: 0x%x", high);
-    if (!WaitForByte(kByteSeconds, low)) {
-        TraceText("\nR: Crc Time Out");
-        return cans ? kYmodemCancelled : kYmodemNoBlock;
-    }
-    note(low);
-    Trace("\nR: LSB of crc: 0x%x", low);
-    if (Crc16(data, size_t(length)) != ((high << 8) | low)) {
+    if (Crc16(data, size_t(length)) != ((check[0] << 8) | check[1])) {
         TraceText("\nCRC Error");
         // Cut so late that the cancel filled the block (or began in its
         // last byte): the rest of it is more of the same, then silence.
@@ -162,15 +154,15 @@ int CGenerator::YmodemReceiveBlock(int expected)
             }
             note(byte);
         }
-        return canTail && !m_ymodemCancelled ? kYmodemCancelled : kYmodemCrcError;
+        return canTail && !m_cancelled ? kYmodemCancelled : kYmodemCrcError;
     }
-    m_ymodemLength = length;
+    m_length = length;
     if (repeat)
         return kYmodemRepeat;
     return length == kShortBlock ? kYmodemShortBlock : kYmodemLongBlock;
 }
 
-bool CGenerator::YmodemPurge()
+bool YmodemTransfer::Purge()
 {
     const int64_t limit = Port().NowMs() + kPurgeLimitMs;
     bool can = false;
@@ -183,138 +175,145 @@ bool CGenerator::YmodemPurge()
     return true;
 }
 
-void CGenerator::YmodemFailStatus(int expected, unsigned textId)
+void YmodemTransfer::FailStatus(int expected, unsigned textId)
 {
-    YmodemShowStatus(kYmodemError, expected, LoadString(textId), m_ymodemProgress);
+    ShowStatus(kYmodemError, expected, LoadString(textId));
 }
 
-bool CGenerator::YmodemReadHeader()
+bool YmodemTransfer::ReadHeader()
 {
     for (int tries = 1;; ++tries) {
-        const int result = YmodemReceiveBlock(0);
+        const int result = ReceiveBlock(0);
         if (result == kYmodemShortBlock || result == kYmodemLongBlock)
             return true;
-        if (m_ymodemCancelled) {
-            YmodemAbort();
+        if (m_cancelled) {
+            Abort();
             return false;
         }
-        if (result == kYmodemCancelled || tries == kReadTries)
+        if (result == kYmodemCancelled)
             return false;
+        // A sender that has not given up yet would wait on in its transfer.
+        if (tries == kReadTries) {
+            Abort();
+            return false;
+        }
         if (result == kYmodemEot) {
             // The sender missed our ACK of its EOT.
             TraceText("\n-> ACK EOT");
-            if (!YmodemPut(kAck))
+            if (!Put(kAck))
                 return false;
-        } else if (!YmodemPurge()) {
+        } else if (!Purge()) {
             return false;
         }
         TraceText("\n-> C Nudge");
-        if (!YmodemPut(kCrcRequest))
+        if (!Put(kCrcRequest))
             return false;
     }
 }
 
-bool CGenerator::YmodemReadFirstBlock(int& result)
+bool YmodemTransfer::ReadFirstBlock(int& result)
 {
     for (int tries = 1;; ++tries) {
-        result = YmodemReceiveBlock(1);
+        result = ReceiveBlock(1);
         if (IsBlockTaken(result))
             return true;
-        if (m_ymodemCancelled) {
-            YmodemAbort();
+        if (m_cancelled) {
+            Abort();
             return false;
         }
         if (result == kYmodemCancelled) {
-            YmodemFailStatus(1, IDS_YMODEM_CANCELLED_BY_SENDER);
+            FailStatus(1, IDS_YMODEM_CANCELLED_BY_SENDER);
             return false;
         }
-        if (tries == kReadTries)
+        if (tries == kReadTries) {
+            Abort();
             return false;
+        }
         if (result == kYmodemRepeat) {
             // The header again: our ACK was lost.
             TraceText("\n-> ACK block 0");
-            if (!YmodemPut(kAck))
+            if (!Put(kAck))
                 return false;
-        } else if (!YmodemPurge()) {
-            YmodemFailStatus(1, IDS_YMODEM_CANCELLED_BY_SENDER);
+        } else if (!Purge()) {
+            FailStatus(1, IDS_YMODEM_CANCELLED_BY_SENDER);
             return false;
         }
         TraceText("\n-> C Nudge");
-        if (!YmodemPut(kCrcRequest))
+        if (!Put(kCrcRequest))
             return false;
     }
 }
 
-bool CGenerator::YmodemReadNextBlock(int expected, int& result)
+bool YmodemTransfer::ReadNextBlock(int expected, int& result)
 {
     for (int tries = 1;; ++tries) {
-        result = YmodemReceiveBlock(expected);
+        result = ReceiveBlock(expected);
         if (IsBlockTaken(result))
             return true;
-        if (m_ymodemCancelled) {
-            YmodemAbort();
+        if (m_cancelled) {
+            Abort();
             return false;
         }
         if (result == kYmodemCancelled) {
-            YmodemFailStatus(expected, IDS_YMODEM_CANCELLED_BY_SENDER);
+            FailStatus(expected, IDS_YMODEM_CANCELLED_BY_SENDER);
             return false;
         }
         if (result != kYmodemRepeat) {
             const unsigned text = result == kYmodemBadNumber ? IDS_YMODEM_BAD_BLOCK_NUMBER
                                 : result == kYmodemCrcError  ? IDS_YMODEM_CRC_ERROR
                                                              : IDS_YMODEM_SHORT_BLOCK;
-            if (!YmodemShowStatus(kYmodemError, expected, LoadString(text), m_ymodemProgress)) {
-                YmodemAbort();
+            if (!ShowStatus(kYmodemError, expected, LoadString(text))) {
+                Abort();
                 return false;
             }
         }
         if (tries == kReadTries) {
-            YmodemAbort();
+            Abort();
             return false;
         }
         if (result == kYmodemRepeat) {
             TraceText("\n-> ACK transfer");
-            if (!YmodemPut(kAck))
+            if (!Put(kAck))
                 return false;
             continue;
         }
         // A standard sender resends at once on a NAK; give it the line
         // quiet first, so the NAK answers the whole block.
-        if (!YmodemPurge()) {
-            YmodemFailStatus(expected, IDS_YMODEM_CANCELLED_BY_SENDER);
+        if (!Purge()) {
+            FailStatus(expected, IDS_YMODEM_CANCELLED_BY_SENDER);
             return false;
         }
-        if (m_ymodemCancelled) {
-            YmodemAbort();
+        if (m_cancelled) {
+            Abort();
             return false;
         }
         TraceText("\n-> NAK");
-        if (!YmodemPut(kNak))
+        if (!Put(kNak))
             return false;
     }
 }
 
-CGenerator::YmodemFile CGenerator::YmodemReceiveFile(const QByteArray& folder)
+YmodemTransfer::File YmodemTransfer::ReceiveFile(const QByteArray& folder)
 {
     // A sender may empty its input once it has read our ACK of the file
     // before: the request goes after a turnaround.
-    Port().WaitForChar(m_link.GetPort(), kTurnaroundMs);
+    Port().WaitForChar(m_generator.GetPort(), kTurnaroundMs);
     TraceText("\n-> C");
-    if (!YmodemPut(kCrcRequest) || !YmodemReadHeader())
-        return YmodemFile::Failed;
-    if (m_link.ReplyBuffer()[0] == '\0') {
+    if (!Put(kCrcRequest) || !ReadHeader())
+        return File::Failed;
+    if (Buffer()[0] == '\0') {
         TraceText("\n-> ACK");
-        YmodemPut(kAck);
-        return YmodemFile::BatchEnded;
+        Put(kAck);
+        return File::BatchEnded;
     }
     HeaderFields header;
     QByteArray name;
-    if (ParseHeader(m_link.ReplyBuffer(), size_t(m_ymodemLength), header))
+    if (ParseHeader(Buffer(), size_t(m_length), header))
         name = SafeName(header.name);
     if (name.isEmpty()) {
         // Nowhere safe to write it: refuse the whole batch.
-        YmodemAbort();
-        return YmodemFile::Failed;
+        Abort();
+        return File::Failed;
     }
     const QByteArray path = JoinPath(folder, name);
     TraceDashes(kReceiveDashes);
@@ -324,63 +323,60 @@ CGenerator::YmodemFile CGenerator::YmodemReceiveFile(const QByteArray& folder)
     // Written beside its real name until it is complete: a cut transfer
     // leaves the file there before it, not one that looks good.
     SafeFile::Stream file;
-    if (!file.Open(QFile::decodeName(path), &m_ymodemWriteFailure)) {
-        YmodemAbort();
-        return YmodemFile::Failed;
+    if (!file.Open(QFile::decodeName(path), &m_writeFailure)) {
+        Abort();
+        return File::Failed;
     }
-    if (!YmodemShowStatus(kYmodemReceiving, header.size, QFile::decodeName(name), m_ymodemProgress)) {
-        YmodemAbort();
-        return YmodemFile::Failed;
+    if (!ShowStatus(kYmodemReceiving, header.size, QFile::decodeName(name))) {
+        Abort();
+        return File::Failed;
     }
     TraceText("\n-> ACK block 0");
     TraceText("\n-> C = send first block");
     int result = 0;
-    Port().WaitForChar(m_link.GetPort(), kTurnaroundMs);
-    if (!YmodemPut(kAck))
-        return YmodemFile::Failed;
-    Port().WaitForChar(m_link.GetPort(), kTurnaroundMs);
-    if (!YmodemPut(kCrcRequest) || !YmodemReadFirstBlock(result))
-        return YmodemFile::Failed;
+    Port().WaitForChar(m_generator.GetPort(), kTurnaroundMs);
+    if (!Put(kAck))
+        return File::Failed;
+    Port().WaitForChar(m_generator.GetPort(), kTurnaroundMs);
+    if (!Put(kCrcRequest) || !ReadFirstBlock(result))
+        return File::Failed;
 
     long received = 0;
     for (int expected = 1;;) {
         if (result == kYmodemEot) {
             // A file that ended before its header's size is not the file sent.
             if (header.size > 0 && received < header.size) {
-                YmodemShowStatus(kYmodemText, 0,
-                                 FormatString(IDS_YMODEM_FILE_SHORT, {QFile::decodeName(name), QString::number(received),
-                                                                      QString::number(header.size)}),
-                                 m_ymodemProgress);
-                YmodemAbort();
-                return YmodemFile::Failed;
+                ShowStatus(kYmodemText, 0,
+                           FormatString(IDS_YMODEM_FILE_SHORT,
+                                        {QFile::decodeName(name), QString::number(received), QString::number(header.size)}));
+                Abort();
+                return File::Failed;
             }
-            if (file.Commit(&m_ymodemWriteFailure) != SafeFile::Written::Yes) {
-                YmodemAbort();
-                return YmodemFile::Failed;
+            if (file.Commit(&m_writeFailure) != SafeFile::Written::Yes) {
+                Abort();
+                return File::Failed;
             }
-            YmodemShowStatus(kYmodemText, 0, LoadString(IDS_YMODEM_DONE), m_ymodemProgress);
+            ShowStatus(kYmodemText, 0, LoadString(IDS_YMODEM_DONE));
             TraceText("\n-> ACK EOT");
-            YmodemPut(kAck);
-            return YmodemFile::Received;
+            Put(kAck);
+            return File::Received;
         }
         const long length = result == kYmodemShortBlock ? kShortBlock : kLongBlock;
         // A known size drops the padding of the last block.
         const long keep = header.size > 0 ? std::clamp(header.size - received, 0L, length) : length;
-        if (!file.Append(m_link.ReplyBuffer(), keep)) {
-            file.Commit(&m_ymodemWriteFailure); // the failed write's reason; the new file goes
-            YmodemAbort();
-            return YmodemFile::Failed;
+        if (!file.Append(Buffer(), keep)) {
+            file.Commit(&m_writeFailure); // the failed write's reason; the new file goes
+            Abort();
+            return File::Failed;
         }
         received += keep;
-        if (!YmodemShowStatus(kYmodemBytesReceived, received, QString(), m_ymodemProgress)) {
-            YmodemAbort();
-            return YmodemFile::Failed;
+        if (!ShowStatus(kYmodemBytesReceived, received, QString())) {
+            Abort();
+            return File::Failed;
         }
         expected = (expected + 1) % 256;
         TraceText("\n-> ACK transfer");
-        // A sender may empty its input once its block is out.
-        Port().WaitForChar(m_link.GetPort(), kTurnaroundMs);
-        if (!YmodemPut(kAck) || !YmodemReadNextBlock(expected, result))
-            return YmodemFile::Failed;
+        if (!Put(kAck) || !ReadNextBlock(expected, result))
+            return File::Failed;
     }
 }

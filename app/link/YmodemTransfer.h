@@ -1,0 +1,132 @@
+#pragma once
+// One YMODEM batch transfer on a generator's serial connection: the sender
+// of the files a generator takes after "YMDI" and the receiver of those it
+// sends after "YMDO". A transfer runs whole on the port thread as one
+// routine: blocks go out in one write, every wait blocks on the line for its
+// whole time-out, and the progress dialog's Cancel ends the wait in
+// progress; its status lines are handed to the GUI thread. It shows no box:
+// its caller shows what it returns. The generator's reply buffer holds the
+// block. Its members are in files named by concern: YmodemTransfer.cpp (the
+// waits, trace and status both ways share), YmodemTransferSend.cpp and
+// YmodemTransferReceive.cpp.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+class CGenerator;
+class CProgressDlg;
+
+class YmodemTransfer
+{
+public:
+    // How a batch send ended.
+    struct Sent
+    {
+        bool whole = false; // every file went and was acknowledged, and the batch ended
+        int taken = 0;      // files the receiver acknowledged whole, from the first
+        // Why not: one of the transfer's texts, empty when the user
+        // cancelled or the receiver cancelled while a header was pending.
+        QString error;
+    };
+    // What a batch receive brought.
+    struct Received
+    {
+        int files = 0; // received whole, each under its name
+        // Why a file received could not be written, as the writer gives it
+        // (the path and the system's reason); empty when none.
+        QString writeFailure;
+    };
+
+    // progress (may be null) shows the status lines and its Cancel stops the
+    // transfer.
+    YmodemTransfer(CGenerator& generator, CProgressDlg* progress);
+    YmodemTransfer(const YmodemTransfer&) = delete;
+    YmodemTransfer& operator=(const YmodemTransfer&) = delete;
+
+    // How a batch ends after its last file: with the empty header the
+    // receiver asks for, or not at all, for a receiver that restarts once it
+    // has the file (a generator that takes its firmware).
+    enum class Ending { EmptyHeader, ReceiverRestarts };
+    // Sends the files in one batch (after CmdYmdi).
+    Sent Send(const QStringList& paths, Ending ending = Ending::EmptyHeader);
+    // Receives files into folder until the sender ends the batch (after
+    // CmdYmdo). A file is written under its name only once it is complete.
+    Received Receive(const QString& folder);
+
+    // The pieces of a transfer (CGenerator's members of the same names):
+    // one block read into the reply buffer (a Ymodem::BlockResult), the
+    // abort, one status line (false once the user has cancelled), one byte
+    // within seconds (false when none came or the user cancelled meanwhile),
+    // block 0 of a file (false when name and size do not fit) and a block of
+    // its data (false at its end; a short read is padded with SUB).
+    int ReceiveBlock(int expected);
+    void Abort();
+    bool ShowStatus(int kind, long count, const QString& text);
+    bool WaitForByte(int seconds, int& byte);
+    bool BuildHeader(const QByteArray& name, FILE* file);
+    bool ReadBlock(int length, FILE* file);
+
+private:
+    enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, TimedOut, UserCancelled };
+    // The sender's waits: for the receiver, the header's answer, the mode, a block's answer.
+    enum class Wait { Receiver, Header, Mode, Block };
+    enum class File { Received, BatchEnded, Failed };
+
+    // Runs transfer as one routine on the port thread, the dialog's Cancel
+    // ending its waits; then the status lines it handed over are shown.
+    // False, with refusal, when it could not start.
+    bool Run(const std::function<void()>& transfer, QString& refusal);
+
+    // Shared (YmodemTransfer.cpp)
+    // Up to count bytes, as many as have come, by deadlineMs; 0 when none
+    // came in time, the line hung up or the user cancelled.
+    int Take(uint8_t* data, int count, int64_t deadlineMs);
+    bool WaitForByteUntil(int64_t deadlineMs, int& byte);
+    // count bytes, each within seconds of the one before; how many came.
+    int WaitForBytes(uint8_t* data, int count, int seconds);
+    bool Put(int byte);
+    bool CancelSeen();
+    void TraceText(const char* text) const;
+    __attribute__((format(printf, 2, 3))) void Trace(const char* format, ...) const;
+    void TraceDashes(int count) const;
+    void TraceBytes(const uint8_t* data, int length, bool breakBefore) const;
+
+    // Sending (YmodemTransferSend.cpp)
+    // The block in one write, after restMs of quiet line.
+    bool PutBlock(int length, int number, bool crc, bool header, int restMs);
+    Answer Await(Wait wait, int64_t deadlineMs);
+    bool SendFailed(Answer answer, int block, QString& error);
+    bool SendFile(const QString& path, QString& error);
+    bool SendData(FILE* file, long size, bool crc, const QString& path, QString& error);
+    bool SendEot(QString& error);
+    // Block 0 as the buffer holds it, again while it is refused; its answer,
+    // or TimedOut when none came within answerMs of a put.
+    Answer PutHeader(int64_t answerMs);
+    bool EndBatch(QString& error);
+
+    // Receiving (YmodemTransferReceive.cpp)
+    File ReceiveFile(const QByteArray& folder);
+    bool ReadHeader();
+    bool ReadFirstBlock(int& result);
+    bool ReadNextBlock(int expected, int& result);
+    // Drops bytes until the line has been quiet for a second; false when
+    // the sender cancelled meanwhile.
+    bool Purge();
+    void FailStatus(int expected, unsigned textId);
+
+    char* Buffer() const;
+
+    CGenerator& m_generator;
+    CProgressDlg* m_progress;
+    bool m_cancelled = false;  // the user's Cancel was seen during a wait
+    bool m_putFailed = false;
+    bool m_flushTrace = false; // the sender flushes the trace after every write
+    bool m_restBeforeBlocks = false; // the receiver refused a block: each goes after a turnaround
+    int m_length = 0;          // of the block last read
+    QString m_writeFailure;
+};

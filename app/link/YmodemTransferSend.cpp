@@ -1,0 +1,391 @@
+// The sender of a YMODEM batch: the files a generator takes after "YMDI".
+
+#include "YmodemTransfer.h"
+
+#include "CGenerator.h"
+#include "PortBackend.h"
+#include "Ymodem.h"
+
+#include "ResourceIds.h"
+#include "StringTable.h"
+
+#include <morvane.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+using namespace Ymodem;
+
+namespace {
+
+constexpr int kAnswerSeconds = 60; // the sender's every wait
+constexpr int kSendDashes = 52;
+// The empty header on the line, and the time a receiver has to answer it
+// beyond the line's own.
+constexpr int kHeaderBlockCharacters = 3 + kHeaderLength + 2;
+constexpr int64_t kEmptyHeaderAnswerMs = 2000;
+constexpr int32_t kSlowestRate = 300;
+
+// --- What the sender's waits accept and write ------------------------------------
+
+struct WaitTexts
+{
+    const char* ack; // null: an ACK is just another byte here
+    const char* nak;
+    const char* crc;
+    const char* stream;
+    bool abortLine;   // "\nAbort" after the second CAN
+    bool otherAsChar; // another byte is also shown as a character
+};
+
+// Indexed by YmodemTransfer::Wait.
+const WaitTexts kWaitTexts[] = {
+    {nullptr, "\nR: NAK = no CRCs", "\nR: C = use CRCs", "\nR: G", true, true},        // the receiver
+    {"\nR: ACK = block received", "\nR: NAK = retransmit block", nullptr, nullptr, true, false}, // header
+    {nullptr, "\nR: NAK", "\nR: C", "\nR: G", false, false},                           // mode
+    {"\nR: ACK block received", "\nR: NAK retransmit", nullptr, nullptr, true, false}, // data block
+};
+
+int64_t Deadline(int seconds)
+{
+    return Port().NowMs() + int64_t(seconds) * 1000;
+}
+
+struct FileCloser
+{
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// Length of an open file, which is left at its start; -1 when unknown.
+long FileSize(FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long size = std::ftell(file);
+    return std::fseek(file, 0, SEEK_SET) == 0 ? size : -1;
+}
+
+// A FIFO or a device would block the open or the reads: only a regular file
+// is opened, without waiting, and checked again once open.
+FilePtr OpenRegularFile(const QByteArray& path)
+{
+    struct stat info{};
+    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FilePtr file(::fdopen(fd, "rb"));
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+} // namespace
+
+YmodemTransfer::Sent YmodemTransfer::Send(const QStringList& paths, Ending ending)
+{
+    Sent sent;
+    if (m_generator.GetPort() == 0 || m_generator.Link().IsGpib()) {
+        sent.error = GeneratorLink::LibraryErrorText(MORVANE_E_PORT_TYPE);
+        return sent;
+    }
+    m_flushTrace = true;
+    bool whole = true;
+    QString refusal;
+    const bool ran = Run(
+        [&] {
+            for (const QString& path : paths) {
+                if (!SendFile(path, sent.error)) {
+                    whole = false;
+                    return;
+                }
+                ++sent.taken;
+            }
+            whole = ending == Ending::ReceiverRestarts || EndBatch(sent.error);
+        },
+        refusal);
+    if (!ran)
+        sent.error = refusal;
+    sent.whole = ran && whole;
+    return sent;
+}
+
+bool YmodemTransfer::BuildHeader(const QByteArray& name, FILE* file)
+{
+    const long size = FileSize(file);
+    return size >= 0 && Ymodem::BuildHeader(name, size, Buffer());
+}
+
+bool YmodemTransfer::ReadBlock(int length, FILE* file)
+{
+    const size_t count = std::fread(Buffer(), 1, size_t(length), file);
+    if (count == 0)
+        return false;
+    std::memset(Buffer() + count, kSub, size_t(length) - count);
+    return true;
+}
+
+bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header, int restMs)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(Buffer());
+    if (header) {
+        TraceText("\n\n-> SOH sending block");
+        TraceText("\n-> 0");
+        TraceText("\n-> 0xFF");
+        TraceText("\nBlock Data:");
+    } else {
+        TraceText(length == kShortBlock ? "\n-> SOH = Send 128 byte block" : "\n-> STX = Send large block");
+        Trace("\n-> block %d", number);
+        Trace("\n-> compliment %d", 255 - number);
+        TraceText("\nData Block");
+    }
+    TraceBytes(data, length, true);
+    // The whole block in one write.
+    uint8_t block[3 + kLongBlock + 2];
+    block[0] = length == kShortBlock ? kSoh : kStx;
+    block[1] = uint8_t(number);
+    block[2] = uint8_t(255 - number);
+    std::memcpy(block + 3, data, size_t(length));
+    int size = 3 + length;
+    if (crc) {
+        const uint16_t value = Crc16(data, size_t(length));
+        Trace("\n-> MSB crc = 0x%x", value >> 8);
+        Trace("\n-> LSB crc = 0x%x", value & 0xFF);
+        block[size++] = uint8_t(value >> 8);
+        block[size++] = uint8_t(value & 0xFF);
+    } else {
+        const uint8_t sum = Checksum(data, size_t(length));
+        Trace("\n-> 0x%x (no crc)", sum);
+        block[size++] = sum;
+    }
+    // The wait is on the line, not for a byte: one that comes is read by
+    // the next wait.
+    if (restMs > 0)
+        Port().WaitForChar(m_generator.GetPort(), restMs);
+    if (!m_putFailed && Port().PutBlock(m_generator.GetPort(), block, size) == 0)
+        m_putFailed = true;
+    return !m_putFailed;
+}
+
+YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
+{
+    const WaitTexts& texts = kWaitTexts[static_cast<size_t>(wait)];
+    bool can = false;
+    for (;;) {
+        int byte = 0;
+        if (!WaitForByteUntil(deadlineMs, byte)) {
+            if (m_cancelled)
+                return Answer::UserCancelled;
+            TraceText("\nTime Out");
+            return Answer::TimedOut;
+        }
+        if (byte == kCan) {
+            TraceText("\nR: CAN");
+            if (can) {
+                if (texts.abortLine)
+                    TraceText("\nAbort");
+                return Answer::ReceiverCancelled;
+            }
+            can = true;
+            continue;
+        }
+        can = false;
+        const std::pair<int, const char*> known[] = {
+            {kAck, texts.ack}, {kNak, texts.nak}, {kCrcRequest, texts.crc}, {kStreamRequest, texts.stream}};
+        const Answer answers[] = {Answer::Ack, Answer::Nak, Answer::Crc, Answer::Stream};
+        for (size_t i = 0; i < std::size(known); ++i) {
+            if (byte == known[i].first && known[i].second != nullptr) {
+                TraceText(known[i].second);
+                return answers[i];
+            }
+        }
+        if (texts.otherAsChar)
+            Trace("\nR: Other = 0x%x, %c", byte, byte);
+        else
+            Trace("\nR: 0x%x", byte);
+    }
+}
+
+// Every wait ends the same ways but for the answers it waits for. Only a
+// receiver that cancelled has left its transfer: on every other end it
+// would wait on for blocks and take the commands that follow for them, so
+// the abort sends it back to taking commands.
+bool YmodemTransfer::SendFailed(Answer answer, int block, QString& error)
+{
+    switch (answer) {
+    case Answer::Stream: error = LoadString(IDS_YMODEM_NO_STREAMING); break;
+    case Answer::ReceiverCancelled:
+        error = LoadString(IDS_YMODEM_CANCELLED_BY_RECEIVER);
+        ShowStatus(kYmodemError, block, error);
+        return false;
+    case Answer::UserCancelled: break;
+    default: error = LoadString(IDS_YMODEM_TIMED_OUT); break;
+    }
+    Abort();
+    return false;
+}
+
+YmodemTransfer::Answer YmodemTransfer::PutHeader(int64_t answerMs)
+{
+    // The header answers a request, after which a receiver may empty its
+    // input: it goes after a turnaround, or a longer rest after a NAK.
+    Answer answer = Answer::Ack;
+    do {
+        if (!PutBlock(kShortBlock, 0, true, true, answer == Answer::Nak ? kResendRestMs : kTurnaroundMs))
+            return Answer::TimedOut;
+        answer = Await(Wait::Header, Port().NowMs() + answerMs);
+    } while (answer == Answer::Nak);
+    return answer;
+}
+
+bool YmodemTransfer::SendFile(const QString& path, QString& error)
+{
+    const QByteArray pathBytes = QFile::encodeName(path);
+    TraceDashes(kSendDashes);
+    Trace("\n%s", pathBytes.constData());
+    TraceDashes(kSendDashes);
+
+    const Answer start = Await(Wait::Receiver, Deadline(kAnswerSeconds));
+    if (start != Answer::Nak && start != Answer::Crc)
+        return SendFailed(start, 0, error);
+
+    FilePtr file = OpenRegularFile(pathBytes);
+    if (!file) {
+        Abort();
+        error = FormatString(IDS_YMODEM_UNABLE_TO_OPEN, {path});
+        return false;
+    }
+    const QByteArray name = LastComponent(pathBytes);
+    const long size = FileSize(file.get());
+    if (!ShowStatus(kYmodemSending, size, QFile::decodeName(name))) {
+        Abort();
+        return false;
+    }
+    if (!BuildHeader(name, file.get())) {
+        Abort();
+        error = FormatString(size < 0 ? IDS_YMODEM_READ_FAILED : IDS_YMODEM_HEADER_TOO_LONG, {path});
+        return false;
+    }
+    const Answer answer = PutHeader(kAnswerSeconds * 1000);
+    if (answer != Answer::Ack)
+        return SendFailed(answer, 0, error);
+
+    const Answer mode = Await(Wait::Mode, Deadline(kAnswerSeconds));
+    if (mode != Answer::Nak && mode != Answer::Crc)
+        return SendFailed(mode, 0, error);
+    if (!SendData(file.get(), size, mode == Answer::Crc, path, error))
+        return false;
+    file.reset();
+    return SendEot(error);
+}
+
+bool YmodemTransfer::SendData(FILE* file, long size, bool crc, const QString& path, QString& error)
+{
+    int block = 1;
+    int length = kLongBlock;
+    long sent = 0;
+    bool resend = false;
+    for (;;) {
+        if (!resend) {
+            const long before = std::ftell(file);
+            if (length == kLongBlock && size - before < kLongBlock)
+                length = kShortBlock;
+            const bool read = ReadBlock(length, file);
+            const long after = std::ftell(file);
+            // A read error, or a file cut since its size was sent, must not
+            // pass for its end.
+            if (std::ferror(file) != 0 || (after < size && after - before < length)) {
+                Abort();
+                error = FormatString(IDS_YMODEM_READ_FAILED, {path});
+                return false;
+            }
+            if (!read)
+                return true;
+        }
+        // The first block answers the request for data and goes after a
+        // turnaround, as one sent again does after a longer rest: a
+        // receiver may empty its input after either. A block that answers
+        // an ACK goes at once, until a receiver refused one: it may empty
+        // its input after its ACKs too, and a block lost to that costs its
+        // time-out.
+        const int rest = resend ? kResendRestMs : (sent == 0 || m_restBeforeBlocks) ? kTurnaroundMs : 0;
+        if (!PutBlock(length, block, crc, false, rest))
+            return SendFailed(Answer::TimedOut, block, error);
+        const Answer answer = Await(Wait::Block, Deadline(kAnswerSeconds));
+        if (answer == Answer::Ack) {
+            sent += length;
+            resend = false;
+            if (!ShowStatus(kYmodemBytesSent, sent, QString())) {
+                Abort();
+                return false;
+            }
+            block = (block + 1) % 256;
+        } else if (answer == Answer::Nak) {
+            resend = true;
+            m_restBeforeBlocks = true;
+            if (!ShowStatus(kYmodemError, block, LoadString(IDS_YMODEM_NAK))) {
+                Abort();
+                return false;
+            }
+        } else {
+            return SendFailed(answer, block, error);
+        }
+    }
+}
+
+bool YmodemTransfer::SendEot(QString& error)
+{
+    TraceText("\n-> EOT end of tranfer");
+    Port().WaitForChar(m_generator.GetPort(), kTurnaroundMs);
+    if (!Put(kEot))
+        return SendFailed(Answer::TimedOut, 0, error);
+    const int64_t deadline = Deadline(kAnswerSeconds);
+    for (;;) {
+        int byte = 0;
+        if (!WaitForByteUntil(deadline, byte)) {
+            if (m_cancelled)
+                return SendFailed(Answer::UserCancelled, 0, error);
+            TraceText("\nTime Out");
+            return SendFailed(Answer::TimedOut, 0, error);
+        }
+        if (byte == kAck)
+            break;
+        Trace("\nR: 0x%x Not ACK", byte);
+        TraceText("\n-> EOT");
+        if (!Put(kEot))
+            return SendFailed(Answer::TimedOut, 0, error);
+    }
+    TraceText("\nR: ACK eot");
+    ShowStatus(kYmodemText, 0, LoadString(IDS_YMODEM_DONE));
+    return true;
+}
+
+bool YmodemTransfer::EndBatch(QString& error)
+{
+    // The receiver asks for the next header once it has the last file: the
+    // empty one tells it that was all, and it goes back to taking commands
+    // instead of asking on into them. The files are in: Cancel stops
+    // nothing now, and the empty header goes at once.
+    const Answer request = Await(Wait::Receiver, Deadline(kAnswerSeconds));
+    if (request != Answer::Nak && request != Answer::Crc && request != Answer::UserCancelled)
+        return SendFailed(request, 0, error);
+    std::memset(Buffer(), 0, kHeaderLength);
+    // Its answer comes once it has crossed the line, if at all: a receiver
+    // may leave at once, its ACK unsent (rb empties its output as it exits).
+    const int32_t rate = std::max(Port().GetRate(m_generator.GetPort()), kSlowestRate);
+    PutHeader(int64_t(kHeaderBlockCharacters) * 10 * 1000 / rate + kEmptyHeaderAnswerMs);
+    return true;
+}

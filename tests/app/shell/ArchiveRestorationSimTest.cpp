@@ -1,0 +1,219 @@
+// A restore over COM the user's way against a simulated generator: at the
+// program's default rate on a line with its characters' time, the batch
+// ends as the generator expects and every command after it is answered;
+// a generator that cancels the second file, falls silent in the middle of
+// one, or falls silent for good is told in one box that names the file and
+// what the generator took, the log has a line per file, and the generator
+// is left taking commands (or its outputs are put back once it is back).
+
+#include "CArchiveRestorationDlg.h"
+#include "CGenerator.h"
+#include "CGeneratorListView.h"
+#include "CGeneratorView.h"
+#include "CMainWindow.h"
+#include "ProgramTools.h"
+
+#include "LibraryPortHooks.h"
+#include "MainWindowFixture.h"
+#include "PortDialogAnswer.h"
+#include "TestSupport.h"
+
+#include "gensim/MemoryImage.h"
+#include "gensim/Simulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using Fault = gensim::YmodemFault;
+using Kind = gensim::YmodemFault::Kind;
+using gensim::ItemKind;
+using gensim::StoredItem;
+
+// Restored into the generator on COM1, as the tool's log and boxes name it.
+const QString kRow = QStringLiteral("VG-7000 on Com-1");
+
+class ArchiveRestorationSimTest : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        RegisterProgramTools();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        sim.stop();
+        UnregisterProgramTools();
+        unsetenv("MORVANE_COM1");
+        PlatformTest::TearDown();
+    }
+
+    // A 7.05 generator on COM1, connected, and the tool with a folder of its
+    // format and image memory (the format file in two blocks) scanned and
+    // the generator chosen.
+    void Start(int baudRate, bool lineTime)
+    {
+        g = &sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100001", .baudRate = baudRate,
+                               .link = "", .lineTime = lineTime});
+        sim.start();
+        setenv("MORVANE_COM1", g->comPath().c_str(), 1);
+        window = std::make_unique<CMainWindow>();
+        window->CreateFrame();
+        AnswerPortDialogCom(prompter, 1);
+        ASSERT_TRUE(window->GetGeneratorListView()->Connect(false));
+        generator = window->GetGeneratorListView()->GetRowView(0)->GetGenerator();
+
+        const QString folder = tempDir.path() + "/data/";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const gensim::MemoryImage image(7.05);
+        std::vector<StoredItem> formats;
+        for (const char* name : {"fmtA", "fmtB", "fmtC"}) {
+            StoredItem format{name};
+            format.fields = {{"HRES", "800"}, {"VRES", "600"}, {"HRAT", "46875"}, {"SCAN", "1"}};
+            formats.push_back(format);
+        }
+        StoredItem picture{"imgA"};
+        picture.record = std::string("\x08\x00\x01\x00", 4);
+        Put(folder + "format.mem", image.formatFile(formats));
+        Put(folder + "image.mem", image.imageFile({picture}));
+        ASSERT_GT(QFile(folder + "format.mem").size(), 128) << "two blocks";
+
+        ASSERT_TRUE(window->ShowTool(ToolSlot::Restoration));
+        tool = static_cast<CArchiveRestorationDlg*>(window->Tool(ToolSlot::Restoration));
+        tool->ScanFolder(folder);
+        ASSERT_EQ(tool->Generators()->topLevelItemCount(), 1);
+        ASSERT_EQ(tool->Generators()->topLevelItem(0)->text(0), kRow);
+        tool->Generators()->topLevelItem(0)->setSelected(true);
+        ASSERT_TRUE(tool->RestoreButton()->isEnabled());
+    }
+
+    static void Put(const QString& path, const std::string& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    // The tool's log from the line that begins the restore's own lines on.
+    QStringList RestoreLog() const
+    {
+        const QStringList log = tool->LogLines();
+        QStringList lines;
+        for (const QString& line : log)
+            if (line.contains(kRow) && line.startsWith(QLatin1String("   ")))
+                lines << line;
+        return lines;
+    }
+
+    // The restore the user's way: its question answered, then the box that
+    // text names, if any.
+    void Restore(const QString& box = QString())
+    {
+        prompter.ExpectMessage(PromptMatch::Caption("Restore Data..."), IDOK);
+        if (!box.isEmpty())
+            prompter.ExpectMessage(PromptMatch::Text(box).AndCaption("Restoration Error"), IDOK);
+        tool->OnRestore();
+        prompter.VerifyAllUsed();
+    }
+
+    gensim::Simulator sim;
+    gensim::Generator* g = nullptr;
+    std::unique_ptr<CMainWindow> window;
+    CGenerator* generator = nullptr;
+    CArchiveRestorationDlg* tool = nullptr;
+};
+
+// 2400 baud is the rate a new user's connection has; with the line's time
+// the generator asks for the next header after the last file while the
+// program goes on to its commands: the empty header ends the batch, and no
+// command after it reads the request as its echo.
+TEST_F(ArchiveRestorationSimTest, ARestoreAtTheDefaultRateLeavesTheLinkClean)
+{
+    Start(2400, true);
+    Restore(); // and no "Communication Error" box
+    EXPECT_EQ(RestoreLog(), (QStringList{"   Restored format.mem into the " + kRow,
+                                         "   Restored image.mem into the " + kRow}));
+    EXPECT_TRUE(g->item(ItemKind::Format, "fmtC"));
+    EXPECT_TRUE(g->item(ItemKind::Image, "imgA"));
+    EXPECT_EQ(g->errorCount(), 0);
+    EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+    EXPECT_TRUE(generator->LastCommandSucceeded());
+}
+
+// One box for the one fault: the transfer's words, the file it ended at and
+// what the generator took; a line in the log for each file; the generator
+// takes commands again, its outputs as they were.
+TEST_F(ArchiveRestorationSimTest, AFailedTransferIsToldOnceWithWhatTheGeneratorTook)
+{
+    struct Row
+    {
+        const char* what;
+        Fault fault;
+        int clockFactor; // the program's waits pass this much faster
+        QString text;
+        QStringList log;
+    };
+    const Row rows[] = {
+        {"the generator cancels the second file", Fault::at(Kind::CancelAt, 1).inFile(2), 1,
+         "Transfer Cancelled by Receiver\n\nRestoring \"image.mem\" into the " + kRow
+             + " failed.\n\nRestored into it before: format.mem",
+         {"   Restored format.mem into the " + kRow,
+          "   image.mem was not restored into the " + kRow + ": Transfer Cancelled by Receiver"}},
+        {"the generator falls silent in the first file", Fault::at(Kind::Silence, 2).inFile(1), 60,
+         "Transfer Timed Out.\n\nRestoring \"format.mem\" into the " + kRow + " failed.\n\nRestored into it before: none",
+         {"   format.mem was not restored into the " + kRow + ": Transfer Timed Out.",
+          "   image.mem was not sent to the " + kRow}},
+    };
+    Start(9600, false);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        g->ymodem().clearFaults();
+        g->ymodem().fault(row.fault);
+        g->execute("OUTG 1");
+        const int logged = tool->LogLines().size();
+        {
+            ScaledClock clock(row.clockFactor);
+            Restore(row.text);
+        }
+        EXPECT_EQ(tool->LogLines().mid(logged), row.log);
+        EXPECT_EQ(g->setting("OUTG"), "1");
+        EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+        EXPECT_TRUE(generator->LastCommandSucceeded());
+    }
+}
+
+// A generator that no longer answers once the transfer failed is told in
+// the same box, with nothing more sent to it; its outputs go back as they
+// were as soon as it answers again.
+TEST_F(ArchiveRestorationSimTest, AGeneratorLeftSilentGetsItsOutputsBackOnceItAnswers)
+{
+    Start(9600, false);
+    g->ymodem().fault(Fault::at(Kind::Silence, 1).inFile(2));
+    // Deaf to commands from the moment it has the first file.
+    g->ymodem().setTaker([this](const std::string& name, const std::string& bytes) {
+        g->takeMemoryFile(name, bytes);
+        g->faults().add(gensim::Fault::silence(gensim::Fault::kForever));
+    });
+    g->execute("OUTG 1");
+    {
+        ScaledClock clock(60);
+        Restore("Transfer Timed Out.\n\nRestoring \"image.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: format.mem\n\nThe " + kRow
+                + " does not answer now: its outputs are put back as they were once it is reconnected.");
+    }
+    EXPECT_EQ(g->setting("OUTG"), "0");
+    g->faults().clear();
+    ASSERT_TRUE(generator->CheckLink());
+    EXPECT_EQ(g->setting("OUTG"), "1");
+    EXPECT_EQ(g->ymodem().file("image.mem"), std::nullopt);
+}
+
+} // namespace

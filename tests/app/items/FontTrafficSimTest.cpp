@@ -298,26 +298,13 @@ TEST_F(FontTrafficSimTest, ATransferCutByALostLinkIsEndedAtTheReconnect)
     } cases[] = {{true, 20}, {true, 150}, {true, 400}, {false, 120}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.send ? "send, cut " : "recall, cut ") + std::to_string(c.cut));
-        Sim(1).fault(gensim::Fault::dropLink(c.cut));
-        prompter.ExpectMessage(PromptMatch::Caption(QStringLiteral("Communication Error")), IDOK);
-        {
+        ExpectCutEndedAtReconnect(*gen, 1, c.cut, [&] {
             CProgressDlg progress(nullptr, true);
             CFontData font;
-            EXPECT_FALSE(c.send ? font.SendToGenerator(gen.get(), &progress)
-                                : font.RecallFromGenerator(QStringLiteral("Kept"), gen.get(), &progress));
-        }
-        ASSERT_TRUE(gen->IsLinkLost());
-        Sim(1).clearFaults();
-        Sim(1).trace().clear();
-        ASSERT_TRUE(gen->Reconnect(nullptr, false));
-        const Lines heard = Sim(1).trace().lines();
-        const auto ended = std::find(heard.begin(), heard.end(), "FNTN ");
-        ASSERT_NE(ended, heard.end());
-        ASSERT_NE(ended + 1, heard.end());
-        EXPECT_EQ(*(ended + 1), "FNTE ");
-        EXPECT_LT(ended, std::find(heard.begin(), heard.end(), "VERF?"));
+            return c.send ? font.SendToGenerator(gen.get(), &progress)
+                          : font.RecallFromGenerator(QStringLiteral("Kept"), gen.get(), &progress);
+        }, "FNTN ", "FNTE ");
         EXPECT_FALSE(Stored(1, "Font"));
-        prompter.VerifyAllUsed();
     }
     CFontData font;
     EXPECT_TRUE(font.SendToGenerator(gen.get(), nullptr));

@@ -13,6 +13,7 @@
 
 #include "gensim/Simulator.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -62,6 +63,27 @@ protected:
 
     // A connection to COM com, chosen in the port dialog.
     std::unique_ptr<CGenerator> Connect(int com) { return ConnectOverCom(prompter, com); }
+    // A transfer cut by a dropped link, cut bytes into the generator's
+    // answers: one "Communication Error" box, then the reconnect ends the
+    // transfer (closing, then ending) before it asks who the generator is.
+    void ExpectCutEndedAtReconnect(CGenerator &gen, int com, std::size_t cut, const std::function<bool()> &transfer,
+                                   const std::string &closing, const std::string &ending)
+    {
+        Sim(com).fault(gensim::Fault::dropLink(cut));
+        prompter.ExpectMessage(PromptMatch::Caption(QStringLiteral("Communication Error")), IDOK);
+        EXPECT_FALSE(transfer());
+        ASSERT_TRUE(gen.IsLinkLost());
+        Sim(com).clearFaults();
+        Sim(com).trace().clear();
+        ASSERT_TRUE(gen.Reconnect(nullptr, false));
+        const std::vector<std::string> heard = Sim(com).trace().lines();
+        const auto ended = std::find(heard.begin(), heard.end(), closing);
+        ASSERT_NE(ended, heard.end());
+        ASSERT_NE(ended + 1, heard.end());
+        EXPECT_EQ(*(ended + 1), ending);
+        EXPECT_LT(ended, std::find(heard.begin(), heard.end(), "VERF?"));
+        prompter.VerifyAllUsed();
+    }
 
     gensim::Simulator sim;
 };

@@ -304,26 +304,13 @@ TEST_F(PixelMapTrafficSimTest, ATransferCutByALostLinkIsEndedAtTheReconnect)
     } cases[] = {{true, 10}, {true, 60}, {true, 300}, {false, 150}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.send ? "send, cut " : "recall, cut ") + std::to_string(c.cut));
-        Sim(1).fault(gensim::Fault::dropLink(c.cut));
-        prompter.ExpectMessage(PromptMatch::Caption(QStringLiteral("Communication Error")), IDOK);
-        {
+        ExpectCutEndedAtReconnect(*gen, 1, c.cut, [&] {
             CProgressDlg progress(nullptr, true);
             CPixelMap map;
-            EXPECT_FALSE(c.send ? Counting(map, QStringLiteral("Cut")).SendToGenerator(gen.get(), &progress)
-                                : map.RecallFromGenerator(QStringLiteral("Kept"), gen.get(), &progress));
-        }
-        ASSERT_TRUE(gen->IsLinkLost());
-        Sim(1).clearFaults();
-        Sim(1).trace().clear();
-        ASSERT_TRUE(gen->Reconnect(nullptr, false));
-        const Lines heard = Sim(1).trace().lines();
-        const auto ended = std::find(heard.begin(), heard.end(), "MAPN ");
-        ASSERT_NE(ended, heard.end());
-        ASSERT_NE(ended + 1, heard.end());
-        EXPECT_EQ(*(ended + 1), "MAPE ");
-        EXPECT_LT(ended, std::find(heard.begin(), heard.end(), "VERF?"));
+            return c.send ? Counting(map, QStringLiteral("Cut")).SendToGenerator(gen.get(), &progress)
+                          : map.RecallFromGenerator(QStringLiteral("Kept"), gen.get(), &progress);
+        }, "MAPN ", "MAPE ");
         EXPECT_FALSE(Stored(1, "Cut"));
-        prompter.VerifyAllUsed();
     }
     CPixelMap map;
     EXPECT_TRUE(Counting(map, QStringLiteral("Cut")).SendToGenerator(gen.get(), nullptr));

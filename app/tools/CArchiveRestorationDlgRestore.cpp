@@ -7,6 +7,7 @@
 
 #include "CGenerator.h"
 #include "CGeneratorView.h"
+#include "CommandFailureCapture.h"
 #include "CProgressDlg.h"
 #include "GeneratorViewHost.h"
 #include "MemoryFileReader.h"
@@ -16,7 +17,7 @@
 #include "ResourceIds.h"
 #include "SafeFile.h"
 #include "StringTable.h"
-#include "ToolResultBoxes.h"
+#include "ToolResult.h"
 #include "WaitCursor.h"
 #include "YmodemTraceFile.h"
 #include "YmodemTransfer.h"
@@ -24,6 +25,8 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace {
 
@@ -123,20 +126,36 @@ bool CArchiveRestorationDlg::Restore(CGeneratorView* view, CProgressDlg& progres
 bool CArchiveRestorationDlg::RestoreOverCard(CGenerator& generator, const QString& rowText, const QStringList& names,
                                              CProgressDlg& progress)
 {
+    // A file that fails is one box: why (its own words, or the command the
+    // generator did not take), then what the generator took before it.
+    CommandFailureCapture failures(generator.Link());
     QStringList done;
-    for (const QString& name : names) {
-        // The file's own box says why it failed, before the restore's.
-        if (!ShowToolResult(this, generator.RestoreMemoryFiles(m_dataFolder, name, &progress))) {
-            if (!progress.IsCancelled())
-                MessageBox(this,
-                           PromptText(IDS_RESTORATION_FILE_FAILED,
-                                      {name, rowText,
-                                       done.isEmpty() ? LoadString(IDS_RESTORATION_NONE) : done.join(QLatin1String(", "))}),
-                           PromptText(IDS_RESTORATION_ERROR), MB_OK | MB_ICONSTOP);
-            return false;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        const ToolResult result = generator.RestoreMemoryFiles(m_dataFolder, name, &progress);
+        if (result.Done()) {
+            done << name;
+            AddLog(FormatString(IDS_RESTORATION_FILE_DONE, {name, rowText}));
+            continue;
         }
-        done << name;
-        AddLog(FormatString(IDS_RESTORATION_FILE_DONE, {name, rowText}));
+        const std::optional<CommandFailure> command = failures.Take();
+        QString why = result.box ? result.box->text.Resolve() : QString();
+        if (why.isEmpty() && command)
+            why = FormatString(IDS_COMMAND_ERROR, {command->command, command->why});
+        // Only the user's own Cancel goes without a box.
+        const bool stopped = progress.IsCancelled() && progress.CancelPressed();
+        AddLog(FormatString(IDS_RESTORATION_FILE_NOT_DONE,
+                            {name, rowText, stopped || why.isEmpty() ? LoadString(IDS_RESTORATION_CANCELLED) : why}));
+        for (const QString& later : names.mid(i + 1))
+            AddLog(FormatString(IDS_RESTORATION_FILE_NOT_SENT, {later, rowText}));
+        if (!stopped) {
+            const QString kept = FormatString(
+                IDS_RESTORATION_FILE_FAILED,
+                {name, rowText, done.isEmpty() ? LoadString(IDS_RESTORATION_NONE) : done.join(QLatin1String(", "))});
+            MessageBox(this, PromptText(why.isEmpty() ? kept : FormatString(IDS_FILE_CAUSE_WHY, {why, kept})),
+                       PromptText(IDS_RESTORATION_ERROR), MB_OK | MB_ICONSTOP);
+        }
+        return false;
     }
     generator.Delay(kRestoreSettleSeconds);
     return true;

@@ -310,6 +310,21 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
     prompter.VerifyAllUsed();
     EXPECT_TRUE(card.item(ItemKind::Format, "fmtA"));
     EXPECT_EQ(card.setting("BASE"), "10");
+
+    // A card that will not unpack the first file: one box names the command
+    // it refused and what it holds, and the log says what became of each file.
+    sim.driverEndpoint()->isaCard(0)->setFaults({.memoryFiles = {.unpackRefused = true}});
+    prompter.ExpectMessage(PromptMatch::Caption("Restore Data..."), IDOK);
+    prompter.ExpectMessage(PromptMatch::Contains("Command: \"").AndCaption("Restoration Error"), IDOK);
+    restoration->OnRestore();
+    prompter.VerifyAllUsed();
+    const QString shownBox = prompter.Messages().back().text;
+    EXPECT_TRUE(shownBox.endsWith("Restoring \"format.mem\" into the VG-7000 on Isa-0 failed.\n\n"
+                                  "Restored into it before: none"))
+        << shownBox.toStdString();
+    const QStringList lines = restoration->LogLines();
+    EXPECT_TRUE(lines.contains("   image.mem was not sent to the VG-7000 on Isa-0")) << lines.join('\n').toStdString();
+    sim.driverEndpoint()->isaCard(0)->setFaults({});
 }
 
 // The user's way on a 7.05 generator: a double click makes "Format Memory"

@@ -68,36 +68,30 @@ uint32_t ReadIdentity(ToolLibrary& lib)
     return id;
 }
 
-// 0 no part the program knows, else its type + 1.
-int DetectPart(ToolLibrary& lib)
-{
-    lib.XR_PortPrepare(lib.Port());
-    lib.GspWrite(kUnlock1, 0xAAAA);
-    lib.GspWrite(kUnlock2, 0x5555);
-    lib.GspWrite(kUnlock1, 0x9090);
-    InstalledPort().Pause(kIdWaitMs);
-    const uint16_t id0 = lib.GspRead(kPartId);
-    lib.GspWrite(kUnlock1, 0xAAAA);
-    lib.GspWrite(kUnlock2, 0x5555);
-    lib.GspWrite(kUnlock1, 0xF0F0);
-    InstalledPort().Pause(kIdWaitMs);
-    if (id0 == kType0Id)
-        return 1;
-    lib.GspWrite(kUnlock1, 0xAA);
-    lib.GspWrite(kUnlock2, 0x55);
-    lib.GspWrite(kUnlock1, 0x90);
-    InstalledPort().Pause(kIdWaitMs);
-    const uint16_t id1 = lib.GspRead(kPartId);
-    lib.GspWrite(kFlashBase, 0xF0);
-    InstalledPort().Pause(kIdWaitMs);
-    return (id1 >> 8) == kType1IdHigh ? 2 : 0;
-}
-
 void Unlock(ToolLibrary& lib, uint16_t command, bool wide)
 {
     lib.GspWrite(kUnlock1, wide ? 0xAAAA : 0xAA);
     lib.GspWrite(kUnlock2, wide ? 0x5555 : 0x55);
     lib.GspWrite(kUnlock1, command);
+}
+
+// 0 no part the program knows, else its type + 1.
+int DetectPart(ToolLibrary& lib)
+{
+    lib.XR_PortPrepare(lib.Port());
+    Unlock(lib, 0x9090, true);
+    InstalledPort().Pause(kIdWaitMs);
+    const uint16_t id0 = lib.GspRead(kPartId);
+    Unlock(lib, 0xF0F0, true);
+    InstalledPort().Pause(kIdWaitMs);
+    if (id0 == kType0Id)
+        return 1;
+    Unlock(lib, 0x90, false);
+    InstalledPort().Pause(kIdWaitMs);
+    const uint16_t id1 = lib.GspRead(kPartId);
+    lib.GspWrite(kFlashBase, 0xF0);
+    InstalledPort().Pause(kIdWaitMs);
+    return (id1 >> 8) == kType1IdHigh ? 2 : 0;
 }
 
 // Polls read until (value & mask) == wanted; false once limitMs has passed.

@@ -1,6 +1,7 @@
 // The Archive Extraction tool's tree: the rows each kind of generator gets,
-// the locks with their reasons, clicks and double clicks, and the refusals
-// before anything is sent.
+// the locks with their reasons, each row whole in any font, clicks, double
+// clicks and the keys that act as they do, and the refusals before
+// anything is sent.
 
 #include "CArchiveExtractionDlg.h"
 #include "CGenerator.h"
@@ -21,6 +22,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -263,6 +266,9 @@ TEST_F(ArchiveExtractionTest, AtItsOpeningSizeEveryRowStandsWholeInAnyFont)
     Add(kArchiveGpib, 7.011);
     Add(kArchivePci0, 7.045);
     const QFont desktop = QApplication::font();
+    const std::unique_ptr<const QFont, void (*)(const QFont *)> restore(&desktop, [](const QFont *font) {
+        QApplication::setFont(*font);
+    });
     QFont large = desktop;
     large.setPointSizeF(desktop.pointSizeF() * 1.5);
     QFont fixed(QStringLiteral("Monospace"), 11);
@@ -293,7 +299,6 @@ TEST_F(ArchiveExtractionTest, AtItsOpeningSizeEveryRowStandsWholeInAnyFont)
         SaveScreenshot(*tool, QStringLiteral("archive_extraction_opened_%1").arg(&f - fonts));
         tool->hide(); // the command makes a hidden tool anew
     }
-    QApplication::setFont(desktop);
 }
 
 // Keys act on the focused row as a double click does: Space on a row that

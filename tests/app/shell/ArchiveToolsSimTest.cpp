@@ -2,7 +2,8 @@
 // generator of firmware 2.453 and an ISA card of 3.05 extracted into their
 // folders, each file what the firmware's codec makes of its stores; then a
 // transfer the generator cancels and one that sends another file than asked
-// leave the old archive byte for byte, with no staging folder behind.
+// leave the old archive byte for byte, with no staging folder behind; the
+// tool's log says what each extraction brought and where, or why not.
 
 #include "CArchiveExtractionDlg.h"
 #include "CArchiveRestorationDlg.h"

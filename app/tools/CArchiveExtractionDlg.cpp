@@ -5,8 +5,10 @@
 #include "CGenerator.h"
 #include "CGeneratorView.h"
 #include "CProgressDlg.h"
+#include "DialogControls.h"
 #include "GeneratorViewHost.h"
 #include "ListColumns.h"
+#include "MemoryFiles.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
 #include "Prompts.h"
@@ -17,9 +19,16 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +37,8 @@ constexpr double kExtractTreeDirectoriesFrom = 2.898;
 constexpr double kExtractTreeCommandsFrom = 3.0;
 constexpr double kExtractObjectFilesAbove = 7.0;
 constexpr double kExtractAllFilesAbove = 7.04;
+constexpr int kExtractOpeningWidth = 380;
+constexpr int kExtractOpeningHeight = 500;
 
 QString ExtractFolderSeparated(const QString& folder)
 {
@@ -48,14 +59,26 @@ CArchiveExtractionDlg::CArchiveExtractionDlg(CMainWindow* owner)
     m_archive = new QPushButton(LoadString(IDS_EXTRACTION_ARCHIVE), this);
     m_archive->setObjectName(QStringLiteral("button%1").arg(IDC_EXTRACT_ARCHIVE));
     m_close = new QPushButton(LoadString(IDS_EXTRACTION_CLOSE), this);
+    // Its lines wrap: each names a folder, which may be long.
+    m_log = new QListWidget(this);
+    m_log->setObjectName(QStringLiteral("log"));
+    m_log->setWordWrap(true);
+    m_log->setResizeMode(QListView::Adjust);
+    m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_log->setSelectionMode(QAbstractItemView::NoSelection);
+    SetStaticColours(m_log, Qt::white, Qt::black);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_archive);
     buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tree, 1);
+    auto* logLabel = new QLabel(LoadString(IDS_EXTRACTION_LOG_LABEL), this);
+    logLabel->setBuddy(m_log);
+    layout->addWidget(m_tree, 3);
+    layout->addWidget(logLabel);
+    layout->addWidget(m_log, 1);
     layout->addLayout(buttons);
-    resize(380, 420);
+    resize(kExtractOpeningWidth, kExtractOpeningHeight);
     m_archive->setEnabled(false);
     QObject::connect(m_archive, &QPushButton::clicked, this, [this] { OnArchive(); });
     QObject::connect(m_close, &QPushButton::clicked, this, [this] { hide(); });
@@ -65,6 +88,7 @@ CArchiveExtractionDlg::CArchiveExtractionDlg(CMainWindow* owner)
                      [this](QTreeWidgetItem* row, int) { OnCheckChanged(row); });
     QObject::connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
                      [this](QTreeWidgetItem* row) { OnDoubleClick(row); });
+    m_tree->installEventFilter(this);
 }
 
 CArchiveExtractionDlg::~CArchiveExtractionDlg() = default;
@@ -75,6 +99,57 @@ void CArchiveExtractionDlg::showEvent(QShowEvent* event)
     CToolWindow::showEvent(event);
     if (minimumSize().isNull())
         setMinimumSize(size());
+    FitWidthToRows();
+}
+
+// Return in the tree acts on its row, as a double click does, rather than
+// pressing "&Archive"; so does Space on a row that has no box to flip.
+bool CArchiveExtractionDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_tree || event->type() != QEvent::KeyPress)
+        return CToolWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QTreeWidgetItem* row = m_tree->currentItem();
+    const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool space = key->key() == Qt::Key_Space && row && !row->data(0, Qt::CheckStateRole).isValid();
+    if (!plain || !(enter || space))
+        return CToolWindow::eventFilter(watched, event);
+    if (row)
+        OnDoubleClick(row);
+    return true;
+}
+
+void CArchiveExtractionDlg::FitWidthToRows()
+{
+    // The rows' width, a vertical scroll bar's and the frame's; what the
+    // window holds beside the tree is its layout's margins.
+    const int rows = static_cast<const QAbstractItemView*>(m_tree)->sizeHintForColumn(0);
+    if (rows <= 0 || !isVisible())
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = margins.left() + rows + 2 * m_tree->frameWidth()
+                       + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree)
+                       + margins.right();
+    const QScreen* screen = this->screen();
+    const int most = screen ? screen->availableGeometry().width() - (frameGeometry().width() - width()) : wanted;
+    const int width = std::min(wanted, most);
+    if (width > this->width())
+        resize(width, height());
+}
+
+void CArchiveExtractionDlg::AddLog(const QString& line)
+{
+    m_log->addItem(line);
+    m_log->scrollToBottom();
+}
+
+QStringList CArchiveExtractionDlg::LogLines() const
+{
+    QStringList lines;
+    for (int row = 0; row < m_log->count(); ++row)
+        lines << m_log->item(row)->text();
+    return lines;
 }
 
 int CArchiveExtractionDlg::PictureOf(const QTreeWidgetItem* row)
@@ -173,6 +248,7 @@ void CArchiveExtractionDlg::AddGenerator(CGeneratorView* view)
     }
     root->setExpanded(true);
     m_items.push_back(std::move(item));
+    FitWidthToRows();
 }
 
 void CArchiveExtractionDlg::RemoveGenerator(CGeneratorView* view)
@@ -254,6 +330,9 @@ void CArchiveExtractionDlg::OnDoubleClick(QTreeWidgetItem* row)
     ExtractItem* item = ItemOf(row);
     if (!item || m_operating || !item->view)
         return;
+    // "Destination Path" stands for the folder under it.
+    if (row->childCount() == 1 && PictureOf(row->child(0)) == kFolderRow)
+        row = row->child(0);
     const double version = item->view->GetGenerator()->GetFirmwareVersion();
     switch (PictureOf(row)) {
     case kFolderRow: {
@@ -263,6 +342,7 @@ void CArchiveExtractionDlg::OnDoubleClick(QTreeWidgetItem* row)
         item->folder = ExtractFolderSeparated(QDir::fromNativeSeparators(chosen));
         row->setText(0, QDir::toNativeSeparators(item->folder));
         WriteProfileString(QLatin1String(ProfileKeys::kFolders), QLatin1String(ProfileKeys::kExtract), item->folder);
+        FitWidthToRows();
         return;
     }
     case kFormatRow:
@@ -323,7 +403,8 @@ void CArchiveExtractionDlg::OnArchive()
 
     m_operating = true;
     SetBusy(1);
-    for (size_t i = 0; i < chosen.size(); ++i) {
+    size_t i = 0;
+    for (; i < chosen.size(); ++i) {
         ExtractItem& item = *chosen[i];
         if (!item.view)
             continue;
@@ -335,6 +416,7 @@ void CArchiveExtractionDlg::OnArchive()
         progress.SetStatus(IDC_STATUS1, FormatString(IDS_EXTRACTION_FROM, {rowText}));
         QString why;
         const Outcome outcome = Extract(item, progress, &why);
+        LogExtraction(rowText, folder, outcome, why);
         // The restoration tool shows this folder: it changed.
         if (m_restoration && (outcome == Outcome::Done || outcome == Outcome::Changed))
             m_restoration->RescanIfFolder(folder);
@@ -360,6 +442,37 @@ void CArchiveExtractionDlg::OnArchive()
             != IDYES)
             break;
     }
+    // The generators after the one the run ended at.
+    for (size_t j = i + 1; j < chosen.size(); ++j)
+        if (chosen[j]->view)
+            AddLog(FormatString(IDS_EXTRACTION_LOG_NOT_REACHED, {chosen[j]->root->text(0)}));
     m_operating = false;
     SetBusy(0);
+}
+
+void CArchiveExtractionDlg::LogExtraction(const QString& rowText, const QString& folder, Outcome outcome,
+                                          const QString& why)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    switch (outcome) {
+    case Outcome::Done: {
+        // What the extraction left is every memory file the folder holds now.
+        QStringList files;
+        for (const char* name : MemoryFileNames)
+            if (QFileInfo(folder + QLatin1String(name)).isFile())
+                files << QLatin1String(name);
+        files.sort();
+        AddLog(files.isEmpty()
+                   ? FormatString(IDS_EXTRACTION_LOG_EMPTY, {rowText, shown})
+                   : FormatString(IDS_EXTRACTION_LOG_DONE, {files.join(QLatin1String(", ")), rowText, shown}));
+        return;
+    }
+    case Outcome::Stopped:
+        AddLog(FormatString(IDS_EXTRACTION_LOG_CANCELLED, {rowText, shown}));
+        return;
+    case Outcome::Kept:
+    case Outcome::Changed:
+        AddLog(FormatString(IDS_EXTRACTION_LOG_FAILED, {rowText, why.simplified()}));
+        return;
+    }
 }

@@ -8,18 +8,21 @@
 //
 // An extraction never leaves a half-written archive: the files go to a
 // fresh staging folder inside the destination first, and only once all of
-// them arrived are the old memory files there replaced.
+// them arrived are the old memory files there replaced. The log under the
+// tree keeps a line per generator: what was extracted and where, or why not.
 
 #include "CToolWindow.h"
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
 class CGenerator;
 class CProgressDlg;
+class QListWidget;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -94,12 +97,15 @@ public:
     // A click on a row's check box: flips it, as the mouse on the box and
     // Space on the row do; the record follows (OnCheckChanged).
     void OnClick(QTreeWidgetItem* row);
-    // A double click on a row: the folder choice and the "all" files.
+    // A double click on a row: the folder choice (on the folder or its
+    // heading) and the "all" files. Return on a row, and Space on a row
+    // without a box, do the same.
     void OnDoubleClick(QTreeWidgetItem* row);
 
     QTreeWidget* Tree() const { return m_tree; }
     QPushButton* ArchiveButton() const { return m_archive; }
     const std::vector<std::unique_ptr<ExtractItem>>& Items() const { return m_items; }
+    QStringList LogLines() const;
     static int PictureOf(const QTreeWidgetItem* row);
 
 private:
@@ -115,9 +121,17 @@ private:
                          QString& why);
     bool ExtractOverCom(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress,
                         QString& why);
+    // The log's line for one generator's extraction (rowText, into folder):
+    // the files the folder holds now, or what became of it and why.
+    void LogExtraction(const QString& rowText, const QString& folder, Outcome outcome, const QString& why);
+    void AddLog(const QString& line);
+    // Widens the window, within the screen, until every row stands whole.
+    void FitWidthToRows();
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QTreeWidget* m_tree = nullptr;
+    QListWidget* m_log = nullptr;
     QPushButton* m_archive = nullptr;
     QPushButton* m_close = nullptr;
     std::vector<std::unique_ptr<ExtractItem>> m_items;

@@ -66,6 +66,7 @@ CDiagnosticsDlg::CDiagnosticsDlg(CGeneratorView *view, CGenerator *generator)
     FillMethodList();
     const PortType type = m_generator->GetPortType();
     m_canRun = type == PortType::Isa || type == PortType::Pci;
+    ShowPortControls(type);
     Windows().append(this);
     UpdateControls();
     m_initialSize = size();
@@ -108,6 +109,13 @@ void CDiagnosticsDlg::BuildControls()
     m_close = AddControl<QPushButton>(m_client, IDCANCEL, 226, 6, 50, 14, LoadString(IDS_DIAG_CLOSE));
     m_code = AddControl<QLineEdit>(m_client, IDC_DMA_CODE, 2, 26, 40, 14);
     m_code->setMaxLength(kMaxCodeCharacters);
+    m_codeLabel = AddControl<QLabel>(m_client, kNoControlId, 46, 26, 230, 32, LoadString(IDS_DIAG_CODE_LABEL));
+    m_codeLabel->setBuddy(m_code);
+    m_cardNotice = AddControl<QLabel>(m_client, kNoControlId, 2, 26, 274, 32);
+    for (QLabel *label : {m_codeLabel, m_cardNotice}) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     m_listLabel = AddControl<QLabel>(m_client, IDC_METHOD_LABEL, 2, 60, 137, 8, LoadString(IDS_DIAG_METHOD_LABEL));
     m_treeLabel = AddControl<QLabel>(m_client, IDC_CANVAS_LABEL, 140, 60, 136, 8, LoadString(IDS_DIAG_CANVAS_LABEL));
     for (QLabel *label : {m_listLabel, m_treeLabel}) {
@@ -136,6 +144,18 @@ void CDiagnosticsDlg::BuildControls()
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblclkMethodList(); });
     adjustSize();
+}
+
+// The code box serves the PCI benchmarks only; where nothing can run, the
+// window says why instead.
+void CDiagnosticsDlg::ShowPortControls(PortType type)
+{
+    const bool pci = type == PortType::Pci;
+    m_code->setVisible(pci);
+    m_codeLabel->setVisible(pci);
+    m_cardNotice->setVisible(!m_canRun);
+    if (!m_canRun)
+        m_cardNotice->setText(FormatString(IDS_DIAG_NEEDS_CARD, {m_generator->GetPortName()}));
 }
 
 void CDiagnosticsDlg::BuildMenu()

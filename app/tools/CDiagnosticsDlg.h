@@ -14,6 +14,7 @@
 #include "CGeneratorViewChild.h"
 #include "CommandRouter.h"
 #include "DemonstrationTable.h"
+#include "PortType.h"
 #include "RoutineStop.h"
 
 #include "morvane_types.h"
@@ -69,6 +70,9 @@ public:
     static void InstallMethods(std::span<const DemonstrationRow> methods);
 
     QTreeWidget *MethodList() const { return m_list; }
+    // The code box's label (PCI), and why nothing runs (a port without a card).
+    QLabel *CodeLabel() const { return m_codeLabel; }
+    QLabel *CardNotice() const { return m_cardNotice; }
     QTreeWidget *CanvasTree() const { return m_tree; }
     CommandRouter &Router() { return m_router; }
     const RemoteCallContext &Context() const { return m_context; }
@@ -81,6 +85,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenu();
+    void ShowPortControls(PortType type);
     void FillMethodList();
     void CheckTimer();
     void UpdateControls();
@@ -119,6 +124,8 @@ private:
     QLineEdit *m_code = nullptr;
     QLabel *m_listLabel = nullptr;
     QLabel *m_treeLabel = nullptr;
+    QLabel *m_codeLabel = nullptr;
+    QLabel *m_cardNotice = nullptr;
     CommandRouter m_router;
     RoutineStop m_stop;
     std::span<const DemonstrationRow> m_methods;

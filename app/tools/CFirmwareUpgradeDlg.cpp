@@ -506,19 +506,33 @@ void CFirmwareUpgradeDlg::OnFlash()
         return;
     HostOperation operation(m_host);
     m_operating = true;
+    if (ConfirmFlash())
+        FlashSelectedRows();
+    m_operating = false;
+    UpdateFlashButton();
+}
+
+// The question stands alone: the progress box comes once the user said yes.
+bool CFirmwareUpgradeDlg::ConfirmFlash()
+{
+    const bool known = m_check.version >= 0;
+    return MessageBox(this, PromptText(known ? IDS_FIRMWARE_CONFIRM : IDS_FIRMWARE_UNIDENTIFIED),
+                      PromptText(IDS_FIRMWARE_WARNING), MB_YESNO | MB_ICONEXCLAMATION)
+           == IDYES;
+}
+
+void CFirmwareUpgradeDlg::FlashSelectedRows()
+{
     CProgressDlg progress(this, true);
     progress.SetStatus(IDC_STATUS1, LoadString(IDS_FIRMWARE_WORKING));
-    const bool known = m_check.version >= 0;
-    const int answer = MessageBox(this, PromptText(known ? IDS_FIRMWARE_CONFIRM : IDS_FIRMWARE_UNIDENTIFIED),
-                                  PromptText(IDS_FIRMWARE_WARNING), MB_YESNO | MB_ICONEXCLAMATION);
     // What goes is the bytes that were checked; a transfer that takes a
     // path gets a private copy of them.
     FirmwareImage image{m_path, m_bytes, QString()};
     std::optional<QTemporaryDir> folder;
-    if (answer == IDYES && CopyNeeded())
+    if (CopyNeeded())
         folder.emplace();
     int flashed = 0;
-    if (answer == IDYES && (!folder || PrepareCopy(*folder, image))) {
+    if (!folder || PrepareCopy(*folder, image)) {
         QTreeWidgetItem *row = nullptr;
         for (int i = 0; i < m_list->topLevelItemCount() && !row; ++i)
             row = RowSelected(m_list->topLevelItem(i)) ? m_list->topLevelItem(i) : nullptr;
@@ -536,8 +550,6 @@ void CFirmwareUpgradeDlg::OnFlash()
         MessageBox(this, PromptText(IDS_FIRMWARE_FLASH_NOTICE), PromptText(IDS_FIRMWARE_FLASH_CAPTION),
                    MB_OK | MB_ICONINFORMATION);
     progress.DestroyWindow();
-    m_operating = false;
-    UpdateFlashButton();
 }
 
 bool CFirmwareUpgradeDlg::ShowDownloadResult(const CGenerator &generator, const FirmwareResult &result)

@@ -65,6 +65,10 @@ private:
     void EvaluateRow(QTreeWidgetItem *row);
     void UpdateFlashButton();
     void AddDirectRow(const PortAddress &card);
+    // "Are you sure...?" (or the warning for a file of no version); true on Yes.
+    bool ConfirmFlash();
+    // Every selected row in list order under one progress box, then the notice.
+    void FlashSelectedRows();
     // Whether a selected row's transfer takes a path (serial, GPIB).
     bool CopyNeeded() const;
     // The checked bytes written into folder as "firmware.bin", the image's

@@ -1,6 +1,7 @@
 // The Archive Extraction tool's tree: the rows each kind of generator gets,
-// the locks with their reasons, clicks and double clicks, and the refusals
-// before anything is sent.
+// the locks with their reasons, each row whole in any font, clicks, double
+// clicks and the keys that act as they do, and the refusals before
+// anything is sent.
 
 #include "CArchiveExtractionDlg.h"
 #include "CGenerator.h"
@@ -8,14 +9,21 @@
 #include "CGeneratorListView.h"
 #include "MainWindowFixture.h"
 #include "Profile.h"
+#include "ProgramTools.h"
+#include "ResourceIds.h"
 #include "ShellTestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -244,6 +252,119 @@ TEST_F(ArchiveExtractionTest, TheBoxAndTheRecordChangeTogetherWhateverTheInput)
         EXPECT_EQ(row->checkState(0) == Qt::Checked, item.*c.field) << "the box shows the record";
         EXPECT_EQ(tool.ArchiveButton()->isEnabled(), item.selected && c.generator == 0);
     }
+}
+
+// Opened from the main window's command beside generators whose rows say
+// why they are locked, the tool shows every row's text whole in its own
+// font, whatever the desktop's font: a large one, a fixed-pitch one.
+TEST_F(ArchiveExtractionTest, AtItsOpeningSizeEveryRowStandsWholeInAnyFont)
+{
+    RegisterProgramTools();
+    Add(kArchiveCom1, 7.05);
+    Add(kArchiveIsa0, 2.8001);
+    Add(kArchiveIsa0 | 1, 2.987);
+    Add(kArchiveGpib, 7.011);
+    Add(kArchivePci0, 7.045);
+    const QFont desktop = QApplication::font();
+    const std::unique_ptr<const QFont, void (*)(const QFont *)> restore(&desktop, [](const QFont *font) {
+        QApplication::setFont(*font);
+    });
+    QFont large = desktop;
+    large.setPointSizeF(desktop.pointSizeF() * 1.5);
+    QFont fixed(QStringLiteral("Monospace"), 11);
+    fixed.setStyleHint(QFont::TypeWriter);
+    const struct {
+        const char *what;
+        QFont font;
+    } fonts[] = {{"the desktop's font", desktop}, {"a large font", large}, {"a fixed-pitch font", fixed}};
+    for (const auto &f : fonts) {
+        SCOPED_TRACE(f.what);
+        QApplication::setFont(f.font);
+        ASSERT_TRUE(window->Router().Execute(ID_ARCHIVE_EXTRACT));
+        auto *tool = dynamic_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+        ASSERT_NE(tool, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
+        QCoreApplication::processEvents();
+        QTreeWidget &tree = *tool->Tree();
+        ASSERT_EQ(tree.topLevelItemCount(), 5);
+        const QRect room = tree.viewport()->rect();
+        int rows = 0;
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it, ++rows) {
+            const QRect text = TextBounds(tree, **it);
+            EXPECT_GE(text.left(), room.left()) << (*it)->text(0).toStdString();
+            EXPECT_LE(text.right(), room.right()) << (*it)->text(0).toStdString();
+        }
+        EXPECT_EQ(rows, 15 + 4 * 4) << "every row of each generator, expanded";
+        tree.scrollToBottom(); // the locked generators' lines
+        SaveScreenshot(*tool, QStringLiteral("archive_extraction_opened_%1").arg(&f - fonts));
+        tool->hide(); // the command makes a hidden tool anew
+    }
+}
+
+// Keys act on the focused row as a double click does: Space on a row that
+// has no box to flip, and Return on any row, which never starts "&Archive"
+// and its question behind the user's back.
+TEST_F(ArchiveExtractionTest, SpaceAndReturnActOnTheFocusedRowAsADoubleClick)
+{
+    RegisterProgramTools();
+    Add(kArchiveCom1, 7.05);
+    ASSERT_TRUE(window->Router().Execute(ID_ARCHIVE_EXTRACT));
+    auto *tool = dynamic_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
+    QTreeWidget &tree = *tool->Tree();
+    QTreeWidgetItem *root = tree.topLevelItem(0);
+    tool->OnClick(root); // chosen: "&Archive" is on, and the window's default button
+    ASSERT_TRUE(tool->ArchiveButton()->isEnabled());
+    ExtractItem &item = *tool->Items().front();
+    enum class Then { Folder, AllFormats, AllFonts, Nothing };
+    const struct {
+        const char *row; // "": the generator's own row; "folder": the folder's
+        Qt::Key key;
+        Then then;
+    } cases[] = {
+        {"Destination Path", Qt::Key_Space, Then::Folder},
+        {"Destination Path", Qt::Key_Return, Then::Folder},
+        {"folder", Qt::Key_Space, Then::Folder},
+        {"folder", Qt::Key_Enter, Then::Folder},
+        {"Format Memory", Qt::Key_Return, Then::AllFormats},
+        {"Font Memory", Qt::Key_Enter, Then::AllFonts},
+        {"Files to be extracted", Qt::Key_Return, Then::Nothing},
+        {"", Qt::Key_Return, Then::Nothing},
+    };
+    int folders = 0;
+    for (const auto &c : cases) {
+        QTreeWidgetItem *destination = Find(root, "Destination Path");
+        ASSERT_NE(destination, nullptr);
+        const QString name = QString::fromLatin1(c.row);
+        QTreeWidgetItem *row = name.isEmpty() ? root : name == "folder" ? destination->child(0) : Find(root, name);
+        ASSERT_NE(row, nullptr);
+        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(QKeySequence(c.key).toString(), row->text(0)).toStdString());
+        // A folder that exists: a Return that reached "&Archive" would ask to delete its files.
+        const QString chosen = tempDir.path() + QStringLiteral("/chosen%1/").arg(folders);
+        ASSERT_TRUE(QDir().mkpath(chosen));
+        if (c.then == Then::Folder)
+            prompter.ExpectFolder(PromptMatch::Caption("Choose a destination folder..."), chosen);
+        const bool allFormats = item.allFormats;
+        const bool allFonts = item.allFonts;
+        const bool fonts = item.fonts;
+        tree.setFocus();
+        tree.setCurrentItem(row);
+        QTest::keyClick(&tree, c.key);
+        prompter.VerifyAllUsed(); // no question of "&Archive" either
+        EXPECT_FALSE(tool->IsBusyOperating());
+        if (c.then == Then::Folder) {
+            EXPECT_EQ(item.folder, chosen);
+            EXPECT_EQ(destination->child(0)->text(0), QDir::toNativeSeparators(chosen));
+            ++folders;
+        }
+        EXPECT_EQ(item.allFormats, allFormats != (c.then == Then::AllFormats));
+        EXPECT_EQ(item.allFonts, allFonts != (c.then == Then::AllFonts));
+        EXPECT_EQ(item.fonts, fonts) << "a key that acts on the row flips no box";
+    }
+    EXPECT_NE(Find(root, "All Format Memory"), nullptr);
+    EXPECT_NE(Find(root, "All Font Memory"), nullptr);
+    SaveScreenshot(*tool, QStringLiteral("archive_extraction_keys"));
 }
 
 // Nothing is asked or sent for a generator without a folder of its own.

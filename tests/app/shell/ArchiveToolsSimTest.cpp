@@ -2,7 +2,8 @@
 // generator of firmware 2.453 and an ISA card of 3.05 extracted into their
 // folders, each file what the firmware's codec makes of its stores; then a
 // transfer the generator cancels and one that sends another file than asked
-// leave the old archive byte for byte, with no staging folder behind.
+// leave the old archive byte for byte, with no staging folder behind; the
+// tool's log says what each extraction brought and where, or why not.
 
 #include "CArchiveExtractionDlg.h"
 #include "CArchiveRestorationDlg.h"
@@ -10,9 +11,11 @@
 #include "CGeneratorListView.h"
 #include "CGeneratorView.h"
 #include "CMainWindow.h"
+#include "CProgressDlg.h"
 #include "CSelectPortDlg.h"
 #include "Profile.h"
 #include "ProgramTools.h"
+#include "ResourceIds.h"
 
 #include "DriverSocketPath.h"
 #include "LibraryPortHooks.h"
@@ -113,6 +116,31 @@ protected:
 private:
     gensim::Generator &m_generator;
     bool m_silent = false;
+};
+
+// The user presses the progress box's Cancel once the transfer has begun.
+class CancelOnceReceiving : public QObject {
+public:
+    CancelOnceReceiving() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CancelOnceReceiving() override { QCoreApplication::instance()->removeEventFilter(this); }
+    CancelOnceReceiving(const CancelOnceReceiving &) = delete;
+    CancelOnceReceiving &operator=(const CancelOnceReceiving &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (!m_pressed && event->type() == QEvent::Paint && label && label->text().startsWith("Receiving"))
+            if (auto *progress = dynamic_cast<CProgressDlg *>(label->window())) {
+                m_pressed = true;
+                // After the paint, as a user's click comes.
+                QMetaObject::invokeMethod(progress->CancelButton(), &QAbstractButton::click, Qt::QueuedConnection);
+            }
+        return false;
+    }
+
+private:
+    bool m_pressed = false;
 };
 
 class ArchiveToolsSimTest : public PlatformTest {
@@ -429,6 +457,81 @@ TEST_F(ArchiveToolsSimTest, ACutTransferIsOneBoxThatNamesItAndTheKeptFolderAndTh
               (QStringList{"dir.mem", "format.mem", "image.mem", "path.mem", "sequence.mem"}));
     EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"cut", "next"}));
+}
+
+// Each "&Archive" leaves a line per generator in the tool's log: the files
+// its folder holds now and where; a transfer the generator cut, and the
+// generator after it that the run then never reached; the user's Cancel.
+TEST_F(ArchiveToolsSimTest, TheLogSaysWhatEachExtractionBroughtAndWhere)
+{
+    gensim::Generator &com = sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100001",
+                                               .baudRate = 2400, .link = ""});
+    gensim::Generator &card = sim.addGenerator({.model = "VG-7000", .firmware = "3.05", .serial = "100004",
+                                                .baudRate = 9600, .link = "", .pty = false, .isaSlot = 0});
+    for (gensim::Generator *g : {&com, &card})
+        g->seed(ItemKind::Format, SimFormat("fmtA"));
+    sim.start();
+    setenv("MORVANE_COM1", com.comPath().c_str(), 1);
+    window = ShowMainWindow();
+    AnswerPortDialogCom(prompter, 1);
+    ASSERT_TRUE(Generators().Connect(false));
+    AnswerPortDialog(prompter, PortAddress::Isa(0));
+    ASSERT_TRUE(Generators().Connect(false));
+    ASSERT_TRUE(window->Router().Execute(ID_ARCHIVE_EXTRACT));
+    auto *tool = dynamic_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->Items().size(), 2u);
+    const QString comFolder = tempDir.path() + "/com/";
+    const QString isaFolder = tempDir.path() + "/isa/";
+    ASSERT_TRUE(QDir().mkpath(comFolder) && QDir().mkpath(isaFolder));
+    tool->Items()[0]->folder = comFolder;
+    tool->Items()[1]->folder = isaFolder;
+    for (int i = 0; i < 2; ++i)
+        tool->OnClick(tool->Tree()->topLevelItem(i));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
+    ASSERT_TRUE(tool->ArchiveButton()->isEnabled());
+    // The run's question, then the boxes a run expects.
+    const auto archive = [&](const std::optional<QString> &continueQuestion = std::nullopt) {
+        prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
+        if (continueQuestion)
+            prompter.ExpectMessage(PromptMatch::Contains(*continueQuestion), IDNO);
+        QTest::mouseClick(tool->ArchiveButton(), Qt::LeftButton);
+        prompter.VerifyAllUsed();
+    };
+    ScaledClock waits(20);
+    ScopedTimeScale echoWait("0.1");
+
+    archive();
+    const QString notReached = "Nothing was extracted from the VG-7000 on Isa-0: the run ended before it.";
+    EXPECT_EQ(tool->LogLines(),
+              (QStringList{"Extracted dir.mem, format.mem, image.mem, path.mem, sequence.mem from the VG-7000 on "
+                           "Com-1 into \"" + comFolder + "\".",
+                           "Extracted dir.mem, format.mem, image.mem, path.mem, sequence.mem, system.sys from the "
+                           "VG-7000 on Isa-0 into \"" + isaFolder + "\"."}));
+    SaveScreenshot(*tool, QStringLiteral("archive_extraction_log"));
+
+    // The generator cuts its transfer; the user does not go on.
+    com.ymodem().fault(gensim::YmodemFault::at(gensim::YmodemFault::Kind::CancelAt, 1));
+    archive(QStringLiteral("Continue with the next generator?"));
+    com.ymodem().clearFaults();
+    QStringList lines = tool->LogLines().mid(2);
+    ASSERT_EQ(lines.size(), 2) << tool->LogLines().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("The extraction from the VG-7000 on Com-1 failed: The transfer stopped after 0 "
+                                    "of the 5 files."))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("The folder \"" + QDir::cleanPath(comFolder) + "\" is as it was."))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], notReached);
+
+    // The user's own Cancel: no box, and the same word for the card.
+    {
+        CancelOnceReceiving cancel;
+        archive();
+    }
+    lines = tool->LogLines().mid(4);
+    EXPECT_EQ(lines, (QStringList{"The extraction from the VG-7000 on Com-1 was cancelled: the folder \"" + comFolder
+                                      + "\" is as it was.",
+                                  notReached}));
 }
 
 // A folder the user may not write into, and a disk that is full while the

@@ -4,6 +4,7 @@
 // failed ISA flash that drops the row and leaves the card to a direct row,
 // and the warning before an image of no version.
 
+#include "BoxWitness.h"
 #include "CFirmwareUpgradeDlg.h"
 #include "CGenerator.h"
 #include "CGeneratorListView.h"
@@ -43,32 +44,6 @@ namespace {
 
 namespace fw = gensim::firmware;
 constexpr int kCardRebootMs = 200;
-
-// Answers through the test's prompter, noting for each box what look()
-// says about the windows while it shows.
-class BoxWitness : public Prompter {
-public:
-    BoxWitness(ScriptedPrompter &inner, std::function<QString()> look) : m_inner(inner), m_look(std::move(look))
-    {
-        InstallPrompter(this);
-    }
-    ~BoxWitness() override { InstallPrompter(&m_inner); }
-    int Message(const MessageRequest &request) override
-    {
-        seen.append(QString::number(request.textId) + ": " + m_look());
-        return m_inner.Message(request);
-    }
-    FileResult File(const FileRequest &request) override { return m_inner.File(request); }
-    QString Folder(const FolderRequest &request) override { return m_inner.Folder(request); }
-    int Modal(QDialog &dialog) override { return m_inner.Modal(dialog); }
-    bool OpenDocument(DocumentKind kind, const QString &path) override { return m_inner.OpenDocument(kind, path); }
-
-    QStringList seen;
-
-private:
-    ScriptedPrompter &m_inner;
-    std::function<QString()> m_look;
-};
 
 class FirmwareUpgradeCardsSimTest : public ProgramWindowTest {
 protected:

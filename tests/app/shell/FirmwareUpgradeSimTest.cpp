@@ -3,11 +3,13 @@
 // states, Flash with its questions, the generators dropped at the run's end
 // and the notice; the file that is sent is the one that was checked.
 
+#include "BoxWitness.h"
 #include "CFirmwareUpgradeDlg.h"
 #include "CGenerator.h"
 #include "CGeneratorListView.h"
 #include "CGeneratorView.h"
 #include "CMainWindow.h"
+#include "CProgressDlg.h"
 #include "DialogUnits.h"
 #include "LibraryPortHooks.h"
 #include "MainWindowFixture.h"
@@ -21,6 +23,8 @@
 #include "gensim/FirmwareImage.h"
 #include "gensim/Simulator.h"
 
+#include <QApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -37,6 +41,34 @@ namespace {
 
 namespace fw = gensim::firmware;
 constexpr int kRebootMs = 200;
+
+// Counts the progress boxes shown while it lives.
+class ProgressShows : public QObject {
+public:
+    ProgressShows() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ProgressShows() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ProgressShows(const ProgressShows &) = delete;
+    ProgressShows &operator=(const ProgressShows &) = delete;
+
+    // The progress boxes on the screen now.
+    static int Visible()
+    {
+        int visible = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            visible += dynamic_cast<CProgressDlg *>(window) != nullptr && window->isVisible();
+        return visible;
+    }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && dynamic_cast<CProgressDlg *>(watched) != nullptr)
+            ++count;
+        return false;
+    }
+};
 
 class FirmwareUpgradeSimTest : public ProgramWindowTest {
 protected:
@@ -290,12 +322,34 @@ TEST_F(FirmwareUpgradeSimTest, QuestionsBeforeAnythingIsSent)
     Browse(*tool, WriteImage("a", fw::makeHeaderImage(7.025, 8000)));
     QTreeWidgetItem *row = tool->List()->topLevelItem(0);
     EXPECT_EQ(CFirmwareUpgradeDlg::RowState(row), kFirmwareRowWarning);
+    row->setSelected(true);
+    {
+        // "Are you sure...?" stands alone; a No opens no progress box at all.
+        ProgressShows shows;
+        BoxWitness witness(prompter, [] { return QStringLiteral("progress %1").arg(ProgressShows::Visible()); });
+        prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDNO, MB_YESNO | MB_ICONEXCLAMATION);
+        ClickFlash(*tool);
+        prompter.VerifyAllUsed();
+        EXPECT_EQ(witness.seen, QStringList{QString::number(IDS_FIRMWARE_CONFIRM) + ": progress 0"});
+        EXPECT_EQ(shows.count, 0);
+        EXPECT_TRUE(row->isSelected());
+    }
     for (int answer : {IDNO, IDCANCEL}) {
         row->setSelected(true);
+        // Once the user said yes, the run's own questions stand over its progress box.
+        int question = 0;
+        BoxWitness witness(prompter, [&question] {
+            SaveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                           QStringLiteral("firmware-question-%1").arg(question++));
+            return QStringLiteral("progress %1").arg(ProgressShows::Visible());
+        });
         prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
         prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_DOWNGRADE), answer, MB_YESNOCANCEL | MB_ICONQUESTION);
         ClickFlash(*tool);
         prompter.VerifyAllUsed();
+        EXPECT_EQ(witness.seen, (QStringList{QString::number(IDS_FIRMWARE_CONFIRM) + ": progress 0",
+                                             QString::number(IDS_FIRMWARE_DOWNGRADE) + ": progress 1"}));
+        EXPECT_EQ(ProgressShows::Visible(), 0) << "gone with the run";
         EXPECT_EQ(row->isSelected(), answer == IDCANCEL) << "No deselects the row";
     }
     // A file of no version: the stronger warning; No sends nothing.

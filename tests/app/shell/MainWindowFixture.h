@@ -23,6 +23,10 @@ void Click(QAbstractItemView &view, const QRect &cell, bool twice = false);
 // and a spot on the row's text clear of its box and picture.
 QRect CheckBoxCell(QTreeWidget &tree, QTreeWidgetItem &row);
 QRect TextCell(QTreeWidget &tree, QTreeWidgetItem &row);
+// The bounding rectangle of a row's text where the tree draws it: placed
+// after its box and picture as the tree's style lays the row out, as wide
+// as the row's font (bold or the tree's own) makes the text.
+QRect TextBounds(QTreeWidget &tree, QTreeWidgetItem &row);
 
 // The program's own data kinds and tools around a main window that the test
 // makes (ShowMainWindow) once what it talks to is running.

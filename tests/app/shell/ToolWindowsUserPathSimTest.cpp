@@ -21,6 +21,7 @@
 
 #include "gensim/Simulator.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -128,6 +129,11 @@ TEST_F(ToolWindowsUserPathSimTest, TerminalAndDiagnosticsOnPci)
     QTest::mouseClick(FindControl<QPushButton>(diagnostics, IDC_RELOAD_CANVAS), Qt::LeftButton);
     ASSERT_EQ(diagnostics->CanvasTree()->topLevelItemCount(), 1);
     EXPECT_EQ(diagnostics->CanvasTree()->topLevelItem(0)->childCount(), 2);
+    // The code box the benchmark reads has its label, and no notice stands over it.
+    EXPECT_FALSE(diagnostics->CardNotice()->isVisible());
+    ASSERT_TRUE(diagnostics->CodeLabel()->isVisible());
+    EXPECT_EQ(diagnostics->CodeLabel()->buddy(), FindControl<QLineEdit>(diagnostics, IDC_DMA_CODE));
+    EXPECT_TRUE(diagnostics->CodeLabel()->text().startsWith("Code for Test, DMA Benchmark"));
     QTest::keyClicks(FindControl<QLineEdit>(diagnostics, IDC_DMA_CODE), QStringLiteral("22"));
     prompter.ExpectMessage(PromptMatch::Id(IDS_DMA_BASE), IDOK, MB_OK);
     prompter.ExpectMessage(PromptMatch::Id(IDS_DMA_BASE), IDOK, MB_OK);
@@ -150,6 +156,11 @@ TEST_F(ToolWindowsUserPathSimTest, OnComTheDiagnosticsRunNothing)
     for (int id : {IDC_EXECUTE_SELECTED, IDC_RELOAD_CANVAS, IDC_EXECUTE_ALL, IDC_STOP})
         EXPECT_FALSE(FindControl<QPushButton>(diagnostics, id)->isEnabled()) << id;
     EXPECT_FALSE(diagnostics->Router().Action(ID_DMA_BENCHMARK)->isEnabled());
+    // It says why, and shows no box that nothing here can use.
+    EXPECT_TRUE(diagnostics->CardNotice()->isVisible());
+    EXPECT_TRUE(diagnostics->CardNotice()->text().contains("only through an ISA or PCI card. This generator is on Com-1"))
+        << diagnostics->CardNotice()->text().toStdString();
+    EXPECT_FALSE(FindControl<QLineEdit>(diagnostics, IDC_DMA_CODE)->isVisible());
     SaveScreenshot(*diagnostics, QStringLiteral("user_path_diagnostics_com1"));
 }
 

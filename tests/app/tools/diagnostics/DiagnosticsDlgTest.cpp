@@ -21,6 +21,8 @@
 #include "gensim/PciCard.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -251,6 +253,20 @@ TEST(CanvasTreeRowsTest, ValuesAsPrintfWritesThem)
     EXPECT_EQ(parameters[42], QStringLiteral("xyorigin =     0X10"));
 }
 
+// The label's text, wrapped as the label wraps it in its own font, lies
+// inside the label.
+void ExpectTextInside(const QLabel &label)
+{
+    const QRect room = label.contentsRect();
+    const QRect text
+        = label.fontMetrics().boundingRect(room, int(label.alignment()) | Qt::TextWordWrap, label.text());
+    EXPECT_TRUE(room.contains(text)) << label.text().toStdString() << ": " << text.width() << " x " << text.height()
+                                     << " in " << room.width() << " x " << room.height();
+}
+
+// Off controls say why: a generator without a card is told so, the code
+// box is there only where its benchmark runs (PCI) and has its label; the
+// texts fit in any font.
 TEST_F(DiagnosticsDlgTest, ControlsByPortType)
 {
     struct Case {
@@ -258,11 +274,32 @@ TEST_F(DiagnosticsDlgTest, ControlsByPortType)
         bool canRun;
         bool benchmark;
     };
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSizeF(desktop.pointSizeF() * 1.5);
     for (const Case c : {Case{Port::Com1, false, false}, Case{Port::Isa0, true, false}, Case{Port::Pci1, true, true}}) {
         SCOPED_TRACE(GeneratorSet::Name(c.port));
         auto generator = set.Connect(prompter, c.port);
         ASSERT_NE(generator, nullptr);
+        for (const QFont &font : {large, desktop}) {
+            QApplication::setFont(font);
+            auto window = Open(*generator);
+            EXPECT_EQ(window->CardNotice()->isVisible(), !c.canRun);
+            EXPECT_EQ(FindControl<QLineEdit>(window.get(), IDC_DMA_CODE)->isVisible(), c.benchmark);
+            EXPECT_EQ(window->CodeLabel()->isVisible(), c.benchmark);
+            EXPECT_EQ(window->CodeLabel()->buddy(), FindControl<QLineEdit>(window.get(), IDC_DMA_CODE));
+            for (QLabel *label : {window->CardNotice(), window->CodeLabel()})
+                if (label->isVisible())
+                    ExpectTextInside(*label);
+        }
         auto window = Open(*generator);
+        if (!c.canRun) {
+            EXPECT_EQ(window->CardNotice()->text(),
+                      "Direct calls reach a generator only through an ISA or PCI card. This generator is on "
+                          + generator->GetPortName()
+                          + ": no method can run here and its drawing state (Generator Information) cannot be "
+                            "read.");
+        }
         EXPECT_EQ(window->MethodList()->isEnabled(), c.canRun);
         for (int id : {IDC_EXECUTE_SELECTED, IDC_RELOAD_CANVAS, IDC_EXECUTE_ALL})
             EXPECT_EQ(Button(*window, id)->isEnabled(), c.canRun) << id;

@@ -79,8 +79,10 @@ FolderSwap::~FolderSwap()
 // middle leaves a staging folder that is plainly of no use.
 void FolderSwap::RemoveStaging()
 {
-    const QString where = m_lock >= 0 ? FolderSwapFolders::Where(m_lock) : m_staging;
-    if (!where.isEmpty() && FolderSwapFolders::Retire(where) == 0)
+    QString where = m_lock >= 0 ? FolderSwapFolders::Where(m_lock) : QString();
+    if (where.isEmpty())
+        where = m_staging; // without a name for the descriptor: where it was made
+    if (FolderSwapFolders::Retire(where) == 0)
         FolderSwapFolders::Remove(where);
 }
 
@@ -203,7 +205,7 @@ bool FolderSwap::Commit(const QStringList &stale, QString *why)
         return false;
     }
     QStringList staged = QDir(m_staging).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    staged.removeAll(QLatin1String(FolderSwapJournal::kName)); // a Commit's again after a failed one
+    staged.removeAll(QLatin1String(FolderSwapJournal::kName)); // the journal of a Commit that failed before
     // What goes aside: every file the set replaces, and the stale ones.
     QStringList aside;
     for (const QString &name : staged + stale) {

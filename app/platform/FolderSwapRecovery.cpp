@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,8 +130,8 @@ FolderSwap::Recovery SwapRecovery::Run()
             continue;
         int error = 0;
         const int lock = FolderSwapFolders::Lock(left.staging, &error);
-        if (error == EWOULDBLOCK)
-            continue; // a swap at work there
+        if (error == EWOULDBLOCK || error == ENOENT)
+            continue; // a swap at work there, or one that just ended
         bool mended = false;
         if (lock < 0) {
             Fail(FormatString(IDS_SWAP_NOT_REMOVED, {RecoveryShown(left.staging), SafeFile::SystemReason(error)}),

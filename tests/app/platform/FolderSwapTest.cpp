@@ -52,7 +52,7 @@ TEST_F(FolderSwapTest, EveryFileIsReplacedOrNone)
     QString why;
     {
         const int steps = int(std::size(rows)) + 1; // and the removal
-        FolderSwap swap(destination, [steps](int step) { return step < steps ? 0 : EIO; });
+        FolderSwap swap(destination, [=](int step) { return step < steps ? 0 : EIO; });
         EXPECT_TRUE(Swap(swap, why)) << why.toStdString();
     }
     EXPECT_EQ(Read(destination), kAfter);

@@ -250,5 +250,7 @@ bool SwapRecovery::RemoveStaging(const QString &staging, const QString &kept)
 
 FolderSwap::Recovery FolderSwap::Recover(const QString &folder, Fault fault)
 {
+    if (folder.isEmpty())
+        return {}; // no folder chosen: not the working folder
     return SwapRecovery(folder, std::move(fault)).Run();
 }

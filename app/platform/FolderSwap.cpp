@@ -1,10 +1,12 @@
 #include "FolderSwap.h"
 
+#include "FolderSwapJournal.h"
 #include "RegularFile.h"
 #include "ResourceIds.h"
 #include "SafeFile.h"
 #include "StringTable.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -41,6 +43,22 @@ mode_t KindAt(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
 }
 
+// A staging folder in folder that a killed swap left with moves half
+// made. Empty when there is none.
+QString InterruptedSwap(const QString &folder)
+{
+    for (const QString &staging : FolderSwapFolders::Staging(folder)) {
+        if (!FolderSwapFolders::HoldsMoves(staging))
+            continue;
+        const int fd = FolderSwapFolders::Lock(staging);
+        if (fd < 0)
+            continue; // a swap at work
+        ::close(fd);
+        return staging;
+    }
+    return {};
+}
+
 } // namespace
 
 FolderSwap::FolderSwap(const QString &destination, Fault fault)
@@ -51,7 +69,21 @@ FolderSwap::FolderSwap(const QString &destination, Fault fault)
 FolderSwap::~FolderSwap()
 {
     if (!m_staging.isEmpty() && !m_keepStaging)
-        QDir(m_staging).removeRecursively();
+        RemoveStaging();
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+// Where the staging folder is now: the user may have renamed the
+// destination meanwhile. Its journal says done first, so a kill in the
+// middle leaves a staging folder that is plainly of no use.
+void FolderSwap::RemoveStaging()
+{
+    QString where = m_lock >= 0 ? FolderSwapFolders::Where(m_lock) : QString();
+    if (where.isEmpty())
+        where = m_staging; // without a name for the descriptor: where it was made
+    if (FolderSwapFolders::Retire(where) == 0)
+        FolderSwapFolders::Remove(where);
 }
 
 bool FolderSwap::Step(int &error)
@@ -63,17 +95,48 @@ bool FolderSwap::Step(int &error)
 
 bool FolderSwap::Open(QString *why)
 {
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(m_destination));
+    // A swap on top of a killed one would bury the old files it set aside.
+    const QString interrupted = InterruptedSwap(m_destination);
+    if (!interrupted.isEmpty()) {
+        Tell(why, IDS_SWAP_UNFINISHED, {folder, QDir::toNativeSeparators(QDir::cleanPath(interrupted))});
+        return false;
+    }
     // Hidden, and inside the destination: its renames stay on one file system.
-    QByteArray path = QFile::encodeName(m_destination + QStringLiteral(".zot-swap-XXXXXX"));
+    QByteArray path = QFile::encodeName(m_destination + QLatin1String(FolderSwapFolders::kStagingTemplate));
     int error = 0;
     if (Step(error) && ::mkdtemp(path.data()) == nullptr)
         error = errno;
+    if (error == 0) {
+        // Locked as long as the swap lives: a recovery leaves it alone.
+        m_lock = FolderSwapFolders::Lock(QFile::decodeName(path), &error);
+        if (m_lock < 0)
+            ::rmdir(path.constData());
+    }
     if (error != 0) {
-        Tell(why, IDS_FOLDER_NOT_STAGED, {QDir::toNativeSeparators(QDir::cleanPath(m_destination)), SafeFile::SystemReason(error)});
+        Tell(why, IDS_FOLDER_NOT_STAGED, {folder, SafeFile::SystemReason(error)});
         return false;
     }
     m_staging = QFile::decodeName(path) + QLatin1Char('/');
     return true;
+}
+
+// Before the first move, on the disk: the staging folder says what a kill
+// from here on leaves half done, and how to finish or undo it.
+bool FolderSwap::WriteJournal(const QString &old, const QStringList &aside, const QStringList &staged, int &error)
+{
+    FolderSwapJournal journal;
+    journal.started = QDateTime::currentMSecsSinceEpoch();
+    journal.old = old;
+    journal.aside = aside;
+    journal.in = staged;
+    if (!Step(error))
+        return false;
+    if (SafeFile::WriteWhole(m_staging + QLatin1String(FolderSwapJournal::kName), journal.Bytes(), nullptr, &error))
+        return true;
+    if (error == 0)
+        error = EIO;
+    return false;
 }
 
 QString FolderSwap::Shown(const QString &text) const
@@ -141,7 +204,8 @@ bool FolderSwap::Commit(const QStringList &stale, QString *why)
         Tell(why, IDS_FOLDER_NOT_STAGED, {QDir::toNativeSeparators(QDir::cleanPath(m_destination)), SafeFile::SystemReason(ENOENT)});
         return false;
     }
-    const QStringList staged = QDir(m_staging).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList staged = QDir(m_staging).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    staged.removeAll(QLatin1String(FolderSwapJournal::kName)); // the journal of a Commit that failed before
     // What goes aside: every file the set replaces, and the stale ones.
     QStringList aside;
     for (const QString &name : staged + stale) {
@@ -170,6 +234,10 @@ bool FolderSwap::Commit(const QStringList &stale, QString *why)
         return false;
     }
     const QString old = QFile::decodeName(backup) + QLatin1Char('/');
+    if (!WriteJournal(QDir(old).dirName(), aside, staged, error)) {
+        Tell(why, IDS_FOLDER_NOT_STAGED, {QDir::toNativeSeparators(QDir::cleanPath(m_destination)), SafeFile::SystemReason(error)});
+        return false;
+    }
     QString failed;
     if (!MoveAll(aside, m_destination, old, false, failed, error)
         || !MoveAll(staged, m_staging, m_destination, true, failed, error)) {
@@ -190,7 +258,9 @@ bool FolderSwap::Commit(const QStringList &stale, QString *why)
     }
     m_moves.clear();
     FlushFolder(m_destination);
-    QDir(m_staging).removeRecursively();
+    // Done; what is left is the cleanup, which a recovery finishes too.
+    if (Step(error))
+        RemoveStaging();
     m_staging.clear();
     return true;
 }

@@ -230,19 +230,26 @@ QString Stream::Reason() const
     return FormatString(m_hadFile ? IDS_FILE_NOT_WRITTEN_OLD_KEPT : IDS_FILE_NOT_WRITTEN, {m_path, SystemReason(m_error)});
 }
 
-Read ReadWhole(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *why)
+Read ReadWhole(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *why, int *systemError)
 {
     bytes.clear();
+    const auto failed = [systemError](int error) {
+        if (systemError != nullptr)
+            *systemError = error;
+    };
+    failed(0);
     QFile file;
     QString notAFile;
     if (!RegularFile::OpenForReading(file, path, notAFile)) {
-        const int error = errno;
+        const int error = notAFile.isEmpty() ? errno : 0;
+        failed(error);
         if (why != nullptr)
             *why = notAFile.isEmpty() ? FormatString(IDS_FILE_NOT_READ, {path, SystemReason(error)}) : notAFile;
         return Read::NotOpened;
     }
     const qint64 size = file.size();
     if (size > maxBytes) {
+        failed(EFBIG);
         Tell(why, IDS_FILE_TOO_LARGE, {path, QString::number(size), QString::number(maxBytes)});
         return Read::TooLarge;
     }
@@ -250,6 +257,7 @@ Read ReadWhole(const QString &path, qint64 maxBytes, QByteArray &bytes, QString 
     // not taken as whole.
     bytes = file.read(size + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() != size) {
+        failed(EIO);
         Tell(why, IDS_FILE_NOT_READ, {path, file.error() != QFileDevice::NoError ? file.errorString() : SystemReason(EIO)});
         bytes.clear();
         return Read::NotRead;

@@ -93,6 +93,9 @@ enum class Read {
 };
 
 // The whole file into bytes, when it holds no more than maxBytes.
-Read ReadWhole(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *why = nullptr);
+// systemError (when given) gets the errno of the step that failed: EFBIG
+// for a file too large, 0 for a path that is no regular file.
+Read ReadWhole(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *why = nullptr,
+               int *systemError = nullptr);
 
 } // namespace SafeFile

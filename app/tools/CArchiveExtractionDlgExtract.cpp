@@ -8,6 +8,7 @@
 #include "CGeneratorView.h"
 #include "CommandFailureCapture.h"
 #include "CProgressDlg.h"
+#include "FolderRecovery.h"
 #include "FolderSwap.h"
 #include "GeneratorViewHost.h"
 #include "MemoryFiles.h"
@@ -104,6 +105,17 @@ QString ExtractionFault(const QString& fault, const std::optional<CommandFailure
                           : FormatString(IDS_FOLDER_KEPT_WHY, {text, shown});
 }
 
+// What a killed extraction or conversion left in the folder is mended
+// first, and the user told once; then the swap's staging folder is made.
+// A folder that cannot be mended holds what the kill left: not as it was.
+CArchiveExtractionDlg::Outcome ExtractionOpenFolder(QWidget* owner, const QString& folder, FolderSwap& swap,
+                                                    QString& why)
+{
+    if (!RecoverFolder(owner, folder, &why))
+        return CArchiveExtractionDlg::Outcome::Changed;
+    return swap.Open(&why) ? CArchiveExtractionDlg::Outcome::Done : CArchiveExtractionDlg::Outcome::Kept;
+}
+
 } // namespace
 
 CArchiveExtractionDlg::Outcome CArchiveExtractionDlg::Extract(ExtractItem& item, CProgressDlg& progress, QString* why)
@@ -119,10 +131,11 @@ CArchiveExtractionDlg::Outcome CArchiveExtractionDlg::Extract(ExtractItem& item,
     // set takes the old files' place.
     FolderSwap swap(item.folder);
     QString reason;
-    if (!swap.Open(&reason)) {
+    const Outcome opened = ExtractionOpenFolder(this, item.folder, swap, reason);
+    if (opened != Outcome::Done) {
         if (why != nullptr)
             *why = reason;
-        return Outcome::Kept;
+        return opened;
     }
     const QString stagingFolder = swap.Staging();
     // A command the generator did not take is named in the tool's one box

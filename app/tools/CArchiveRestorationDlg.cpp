@@ -6,6 +6,7 @@
 #include "CGeneratorView.h"
 #include "CProgressDlg.h"
 #include "ConvertFolder.h"
+#include "FolderRecovery.h"
 #include "GeneratorViewHost.h"
 #include "ListColumns.h"
 #include "MemoryFiles.h"
@@ -379,8 +380,15 @@ void CArchiveRestorationDlg::OnConvert()
         AddLog(LoadString(IDS_RESTORATION_DECLINED));
         return;
     }
-    // A typed destination that does not exist yet is made.
+    // A typed destination that does not exist yet is made; what a killed
+    // extraction or conversion left there is mended first, the user told once.
     QDir().mkpath(destination);
+    QString notMended;
+    if (!RecoverFolder(this, destination, &notMended)) {
+        AddLog(FormatString(IDS_CONVERT_NOT_PLACED, {notMended}));
+        AddLog(LoadString(IDS_RESTORATION_CONVERT_FAILED));
+        return;
+    }
     const bool converted = ConvertFolder(m_dataFolder, destination, CheckedFiles(), target,
                                          [this](const QString& line) { AddLog(line); });
     AddLog(converted ? FormatString(IDS_RESTORATION_CONVERTED, {RestorationRevision8(target)})

@@ -4,6 +4,7 @@
 
 #include "CArchiveRestorationDlg.h"
 
+#include "FolderRecovery.h"
 #include "MemoryFileReader.h"
 #include "MemoryFiles.h"
 #include "Prompts.h"
@@ -69,6 +70,9 @@ QTreeWidgetItem* ScanChild(QTreeWidgetItem* parent, const QString& text)
 void CArchiveRestorationDlg::ScanFolder(const QString& chosen)
 {
     const QString folder = ScanFolderSeparated(chosen);
+    // What a killed extraction or conversion left there is mended before
+    // the folder is read, and the user told once.
+    RecoverFolder(this, folder);
     const QSignalBlocker quiet(m_tree);
     m_tree->clear();
     m_loaded = false;

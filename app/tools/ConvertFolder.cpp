@@ -144,10 +144,18 @@ bool FolderConversion::CopyIn(const QString &staging, const QString &name, Memor
     const QString as = ConversionName(name);
     const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
                         && name != QLatin1String(".") && name != QLatin1String("..");
-    QByteArray bytes;
-    if (!plainName || SafeFile::ReadWhole(from, kMemoryFileMaxBytes, bytes) != SafeFile::Read::Yes
-        || !SafeFile::WriteWhole(staging + as, bytes)) {
+    if (!plainName) {
         Log(IDS_CONVERT_UNABLE_TO_COPY, {Shown(from), Shown(m_destination + as)});
+        return false;
+    }
+    QByteArray bytes;
+    QString why;
+    int error = 0;
+    if (SafeFile::ReadWhole(from, kMemoryFileMaxBytes, bytes, &why, &error) != SafeFile::Read::Yes
+        || !SafeFile::WriteWhole(staging + as, bytes, &why, &error)) {
+        // The system's reason, or the reader's or writer's refusal where it gave none.
+        const QString reason = error != 0 ? SafeFile::SystemReason(error) : why.replace(staging, m_destination);
+        Log(IDS_CONVERT_UNABLE_TO_COPY_WHY, {Shown(from), Shown(m_destination + as), reason});
         return false;
     }
     presence.Note(as);

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 bool MemoryPresence::Note(const QString &fileName)
@@ -178,21 +181,39 @@ bool MemoryFileConverter::ReadFileAt(const QString &path, const QString &shown, 
     return false;
 }
 
+// The system's reason, or the writer's refusal where the system gave none;
+// the folder named as the user knows it.
+QString MemoryFileConverter::Reason(int systemError, const QString &why) const
+{
+    if (systemError != 0)
+        return SafeFile::SystemReason(systemError);
+    QString shown = why;
+    return shown.replace(m_folder, m_shownFolder);
+}
+
 bool MemoryFileConverter::WriteFile(const QString &name, const QByteArray &bytes)
 {
-    switch (SafeFile::Write(Path(name), bytes)) {
-    case SafeFile::Written::Yes: return true;
-    case SafeFile::Written::NotCreated: Log(IDS_CONVERT_UNABLE_TO_CREATE, {ShownPath(name)}); return false;
-    case SafeFile::Written::NotWritten: Log(IDS_CONVERT_UNABLE_TO_WRITE, {ShownPath(name)}); return false;
-    }
+    QString why;
+    int error = 0;
+    const SafeFile::Written written = SafeFile::Write(Path(name), bytes, &why, &error);
+    if (written == SafeFile::Written::Yes)
+        return true;
+    Log(written == SafeFile::Written::NotCreated ? IDS_CONVERT_UNABLE_TO_CREATE_WHY : IDS_CONVERT_UNABLE_TO_WRITE_WHY,
+        {ShownPath(name), Reason(error, why)});
     return false;
 }
 
+// Never over a file of the new name, as the generator's own rename does not.
 bool MemoryFileConverter::RenameFile(const QString &from, const QString &to)
 {
-    if (QFile::rename(Path(from), Path(to)))
+    int error = 0;
+    if (QFileInfo(Path(to)).exists() || QFileInfo(Path(to)).isSymLink())
+        error = EEXIST;
+    else if (std::rename(QFile::encodeName(Path(from)).constData(), QFile::encodeName(Path(to)).constData()) != 0)
+        error = errno;
+    if (error == 0)
         return true;
-    Log(IDS_CONVERT_UNABLE_TO_COPY, {ShownPath(from), ShownPath(to)});
+    Log(IDS_CONVERT_UNABLE_TO_COPY_WHY, {ShownPath(from), ShownPath(to), Reason(error, {})});
     return false;
 }
 
@@ -203,9 +224,10 @@ bool MemoryFileConverter::Exists(const QString &name) const
 
 bool MemoryFileConverter::RemoveFile(const QString &name)
 {
-    if (!QFileInfo::exists(Path(name)) || QFile::remove(Path(name)))
+    if (!QFileInfo::exists(Path(name)) || ::unlink(QFile::encodeName(Path(name)).constData()) == 0)
         return true;
-    Log(IDS_CONVERT_UNABLE_TO_WRITE, {ShownPath(name)});
+    const int error = errno;
+    Log(IDS_CONVERT_UNABLE_TO_WRITE_WHY, {ShownPath(name), Reason(error, {})});
     return false;
 }
 

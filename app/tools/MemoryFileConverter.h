@@ -101,6 +101,7 @@ private:
     bool ReadFile(const QString &name, QByteArray &bytes);
     bool ReadFileAt(const QString &path, const QString &shown, QByteArray &bytes);
     bool WriteFile(const QString &name, const QByteArray &bytes);
+    QString Reason(int systemError, const QString &why) const;
     bool RenameFile(const QString &from, const QString &to);
     bool Exists(const QString &name) const;
     bool RemoveFile(const QString &name);

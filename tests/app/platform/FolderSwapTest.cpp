@@ -1,13 +1,8 @@
 // A folder's files replaced all at once: with a failure at every step, the
 // destination holds exactly what it held, nothing of the swap is left, and
 // the reason names the user's folder and the system's reason.
-#include "FolderSwap.h"
+#include "FolderSwapFixture.h"
 
-#include "TestSupport.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -18,56 +13,15 @@
 
 namespace {
 
-using Folder = std::map<QString, QByteArray>; // name -> bytes; a folder's as "<folder>"
+using Folder = SwapFolder;
 
-class FolderSwapTest : public PlatformTest {
-protected:
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        destination = TempPath("dest");
-        ASSERT_TRUE(QDir().mkpath(destination));
-        for (const auto &[name, bytes] : kBefore)
-            Put(destination + "/" + name, bytes);
-    }
-    static void Put(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-    // Every entry, hidden ones too.
-    static Folder Read(const QString &folder)
-    {
-        Folder entries;
-        const QDir dir(folder);
-        for (const QFileInfo &info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            QFile file(info.filePath());
-            entries[info.fileName()] = info.isDir() ? QByteArray("<folder>")
-                                       : file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-        }
-        return entries;
-    }
-    // Stages the new set and commits with the stale names; false with why.
-    bool Swap(FolderSwap &swap, QString &why)
-    {
-        if (!swap.Open(&why))
-            return false;
-        for (const auto &[name, bytes] : kStaged)
-            Put(swap.Staging() + name, bytes);
-        return swap.Commit(kStale, &why);
-    }
-
-    const Folder kBefore = {{"a.mem", "old a"}, {"b.mem", "old b"}, {"stale.mem", "old stale"}, {"notes.txt", "mine"}};
-    const Folder kStaged = {{"a.mem", "new a"}, {"c.mem", "new c"}, {"d.mem", "new d"}};
-    const QStringList kStale = {"b.mem", "stale.mem", "absent.mem"};
-    QString destination;
-};
+class FolderSwapTest : public FolderSwapFixture {};
 
 TEST_F(FolderSwapTest, EveryFileIsReplacedOrNone)
 {
     // The steps in order: the staging folder, the folder for the old files,
-    // a.mem, b.mem and stale.mem aside, a.mem, c.mem and d.mem in.
+    // the journal, a.mem, b.mem and stale.mem aside, a.mem, c.mem and d.mem
+    // in; then the removal of the staging folder, which fails nothing.
     const QString kept = " The folder \"" + destination + "\" is as it was.";
     const struct {
         const char *step;
@@ -76,6 +30,7 @@ TEST_F(FolderSwapTest, EveryFileIsReplacedOrNone)
         {"staging folder", "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
         {"folder for the old files",
          "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
+        {"journal", "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
         {"a.mem aside", "\"" + destination + "/a.mem\" could not be replaced: Input/output error." + kept},
         {"b.mem aside", "\"" + destination + "/b.mem\" could not be replaced: Input/output error." + kept},
         {"stale.mem aside", "\"" + destination + "/stale.mem\" could not be replaced: Input/output error." + kept},
@@ -96,11 +51,11 @@ TEST_F(FolderSwapTest, EveryFileIsReplacedOrNone)
     // No failure: the new set, the stale files gone, the user's file kept.
     QString why;
     {
-        const int steps = int(std::size(rows));
-        FolderSwap swap(destination, [steps](int step) { return step < steps ? 0 : EIO; });
+        const int steps = int(std::size(rows)) + 1; // and the removal
+        FolderSwap swap(destination, [=](int step) { return step < steps ? 0 : EIO; });
         EXPECT_TRUE(Swap(swap, why)) << why.toStdString();
     }
-    EXPECT_EQ(Read(destination), (Folder{{"a.mem", "new a"}, {"c.mem", "new c"}, {"d.mem", "new d"}, {"notes.txt", "mine"}}));
+    EXPECT_EQ(Read(destination), kAfter);
 }
 
 // An old file that cannot be put back is not lost: it stays aside, and the
@@ -110,9 +65,9 @@ TEST_F(FolderSwapTest, AnOldFileThatCannotGoBackIsKept)
     QString why;
     QString staging;
     {
-        // c.mem in fails (6); of the undo, the first move back (a.mem, 7)
-        // goes and the second (stale.mem, 8) fails.
-        FolderSwap swap(destination, [](int step) { return step == 6 || step == 8 ? EIO : 0; });
+        // c.mem in fails (7); of the undo, the first move back (a.mem, 8)
+        // goes and the second (stale.mem, 9) fails.
+        FolderSwap swap(destination, [](int step) { return step == 7 || step == 9 ? EIO : 0; });
         EXPECT_FALSE(Swap(swap, why));
         staging = swap.Staging();
     }
@@ -153,6 +108,27 @@ TEST_F(FolderSwapTest, AFolderOrFifoInTheWay)
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
+// The user renames the folder while its files are made: the swap fails
+// and takes its staging folder along from where the folder went.
+TEST_F(FolderSwapTest, AFolderRenamedMeanwhileKeepsNoStagingFolder)
+{
+    const QString renamed = TempPath("renamed");
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "then committed" : "never committed");
+        {
+            FolderSwap swap(destination);
+            ASSERT_TRUE(swap.Open());
+            Put(swap.Staging() + "a.mem", "new a");
+            ASSERT_TRUE(QDir().rename(destination, renamed));
+            if (commit) {
+                EXPECT_FALSE(swap.Commit(kStale));
+            }
+        }
+        EXPECT_EQ(Read(renamed), kBefore);
+        ASSERT_TRUE(QDir().rename(renamed, destination));
+    }
+}
+
 // A folder the user may not write into takes no staging folder.
 TEST_F(FolderSwapTest, AReadOnlyFolderIsLeftAsItWas)
 {
@@ -175,13 +151,13 @@ TEST_F(FolderSwapTest, AReadOnlyFolderIsLeftAsItWas)
 // and the reason names what is where.
 TEST_F(FolderSwapTest, AnUndoThatFailsAnywhereLosesNoOldFile)
 {
-    // Moves 2-4 put a.mem, b.mem and stale.mem aside, 5-7 bring a.mem,
+    // Moves 3-5 put a.mem, b.mem and stale.mem aside, 6-8 bring a.mem,
     // c.mem and d.mem in. The undo's steps follow the failing move: each
     // move back, then the removal of a new file that could not go back
     // and has no old one to come back over it (c.mem, d.mem).
     std::map<QString, int> outcomes; // how often each ended, for the table's reach
-    for (int failing = 2; failing <= 7; ++failing) {
-        const int undoSteps = (failing - 2) + std::max(0, failing - 5);
+    for (int failing = 3; failing <= 8; ++failing) {
+        const int undoSteps = (failing - 3) + std::max(0, failing - 6);
         for (unsigned mask = 1; mask < (1u << undoSteps); ++mask) {
             SCOPED_TRACE("move " + std::to_string(failing) + ", undo steps failing " + std::to_string(mask));
             const auto fails = [=](int step) {

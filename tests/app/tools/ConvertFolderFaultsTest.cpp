@@ -60,17 +60,33 @@ TEST_F(FailedConversionTest, AnUnknownOpcodeAtRevision7)
     ExpectNothingChanged(source, "   *** Corrupted or inaccessable file: " + Shown("image.mem"));
 }
 
-TEST_F(FailedConversionTest, AWriteThatFails)
+// A disk that fills while the staging files are written: the line names
+// the file as the user will find it and gives the system's reason.
+TEST_F(FailedConversionTest, AWriteThatFailsSaysWhy)
 {
     const MemoryFolder source = Folder2000();
     WriteFolder(data, source);
-    {
+    const struct {
+        const char *what;
+        long long limit;
+        QString line;
+    } rows[] = {
         // The copies (at most 144 bytes) fit; the list of 450 names does not.
-        ScopedFileSizeLimit limit(1000);
-        EXPECT_FALSE(ConvertFolder(data, destination, {"format.knb", "image.knb"}, 2.3,
-                                   [this](const QString &line) { log << line; }, core));
+        {"a rewritten file", 1000, "   *** Unable to write file: " + Shown("format.knb") + ": File too large"},
+        // system.sys (144 bytes) goes first.
+        {"a copied file", 100,
+         "   *** Unable to copy file " + data + "/system.sys to " + Shown("system.sys") + ": File too large"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        log.clear();
+        {
+            ScopedFileSizeLimit limit(row.limit);
+            EXPECT_FALSE(ConvertFolder(data, destination, {"format.knb", "image.knb"}, 2.3,
+                                       [this](const QString &line) { log << line; }, core));
+        }
+        ExpectNothingChanged(source, row.line);
     }
-    ExpectNothingChanged(source, "   *** Unable to write file: " + Shown("format.knb"));
 }
 
 TEST_F(FailedConversionTest, WithoutTheBuiltInFormatsOf2179)

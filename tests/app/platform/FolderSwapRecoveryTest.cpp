@@ -1,0 +1,234 @@
+// What a swap killed for real leaves in a folder, at every step of it and
+// of its recovery: the recovery makes the folder wholly old or wholly new,
+// leaves nothing hidden behind, tells it once in one text, and never loses
+// an old file where it cannot mend the folder.
+#include "FolderSwapFixture.h"
+
+#include "KilledSwap.h"
+
+#include <cerrno>
+#include <functional>
+
+namespace {
+
+using Outcome = FolderSwap::Recovery::Outcome;
+
+enum class Told { Nothing, Back, Forward, Leftovers };
+
+class FolderSwapRecoveryTest : public FolderSwapFixture {
+protected:
+    // The destination with its old files again, and nothing else.
+    void Reset()
+    {
+        ASSERT_TRUE(QDir(destination).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(destination));
+        for (const auto &[name, bytes] : kBefore)
+            Put(destination + "/" + name, bytes);
+    }
+    QString Text(Told told) const
+    {
+        const QString stopped = "The program was stopped while it ";
+        const QString folder = "\"" + destination + "\"";
+        switch (told) {
+        case Told::Nothing: return {};
+        case Told::Back:
+            return stopped + "replaced the files of " + folder + ", before all the new files were in place. The folder "
+                   "holds its old files again; the new ones were removed.";
+        case Told::Forward:
+            return stopped + "replaced the files of " + folder + ", once all the new files were in place. The folder "
+                   "keeps the new files; the old ones it had set aside were removed.";
+        case Told::Leftovers:
+            return stopped + "worked on the files of " + folder + " and left a hidden folder of files it no longer "
+                   "needs there; that folder was removed. The folder's own files were not touched.";
+        }
+        return {};
+    }
+    // The one staging folder a kill left, and the folder of old files in it.
+    QString Staging() const
+    {
+        const QStringList found = QDir(destination).entryList({".zot-swap-*"}, QDir::Dirs | QDir::Hidden);
+        return found.size() == 1 ? destination + "/" + found.first() : QString();
+    }
+    QString Old() const
+    {
+        const QStringList found = QDir(Staging()).entryList({".old-*"}, QDir::Dirs | QDir::Hidden);
+        return found.size() == 1 ? Staging() + "/" + found.first() : QString();
+    }
+    // Recovered once, with what it tells; a second time, with nothing.
+    void ExpectMendedOnce(Told told, const SwapFolder &after)
+    {
+        const FolderSwap::Recovery first = FolderSwap::Recover(destination);
+        EXPECT_EQ(first.outcome, told == Told::Nothing ? Outcome::None : Outcome::Mended);
+        EXPECT_EQ(first.notice, Text(told));
+        EXPECT_EQ(Read(destination), after) << "wholly old or wholly new, nothing hidden left";
+        const FolderSwap::Recovery again = FolderSwap::Recover(destination);
+        EXPECT_EQ(again.outcome, Outcome::None);
+        EXPECT_EQ(again.notice, QString());
+    }
+};
+
+// The swap's steps: 0 the staging folder, 1 the folder for the old files,
+// 2 the journal, 3-5 a.mem, b.mem and stale.mem aside, 6-8 a.mem, c.mem
+// and d.mem in, 9 the removal of the staging folder.
+TEST_F(FolderSwapRecoveryTest, ASwapKilledAtAnyStepIsFinishedOrUndoneAndToldOnce)
+{
+    const auto killAt = [](int step) { return KilledSwap::At(step); };
+    // c.mem in fails; its undo moves a.mem out (8), then stale.mem (9),
+    // b.mem (10) and a.mem (11) back.
+    const auto undoKilledAt = [](int step) {
+        return FolderSwap::Fault([step](int at) { return at == 7 ? EIO : KilledSwap::At(step)(at); });
+    };
+    const struct {
+        const char *what;
+        FolderSwap::Fault fault;
+        int filled; // killed once this many files are staged
+        Told told;
+        bool done;  // the folder ends wholly new
+    } rows[] = {
+        {"before the staging folder", killAt(0), -1, Told::Nothing, false},
+        {"while the staging folder is filled", killAt(-1), 1, Told::Leftovers, false},
+        {"before the folder for the old files", killAt(1), -1, Told::Leftovers, false},
+        {"before the journal", killAt(2), -1, Told::Leftovers, false},
+        {"before the first move", killAt(3), -1, Told::Leftovers, false},
+        {"before b.mem goes aside", killAt(4), -1, Told::Back, false},
+        {"before stale.mem goes aside", killAt(5), -1, Told::Back, false},
+        {"before a.mem comes in", killAt(6), -1, Told::Back, false},
+        {"before c.mem comes in", killAt(7), -1, Told::Back, false},
+        {"before d.mem comes in", killAt(8), -1, Told::Back, false},
+        {"after the last move", killAt(9), -1, Told::Forward, true},
+        {"in the undo of a failed move, before stale.mem goes back", undoKilledAt(9), -1, Told::Back, false},
+        {"in the undo of a failed move, before a.mem goes back", undoKilledAt(11), -1, Told::Back, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Reset();
+        ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, row.fault, row.filled));
+        ExpectMendedOnce(row.told, row.done ? kAfter : kBefore);
+    }
+}
+
+// A recovery killed in turn leaves what the next one mends: the undo takes
+// the new files out before it puts the old ones back, and the journal goes
+// first of the staging folder.
+TEST_F(FolderSwapRecoveryTest, ARecoveryKilledAtAnyStepIsMendedByTheNext)
+{
+    // Killed before d.mem came in, its undo: c.mem (0) and a.mem (1) out,
+    // stale.mem (2), b.mem (3) and a.mem (4) back, the journal (5), the
+    // staging folder (6). Killed after the last move: the journal (0), the
+    // staging folder (1).
+    const struct {
+        int swapStep;
+        int recoveryStep;
+        Told told;
+        bool done;
+    } rows[] = {
+        {8, 0, Told::Back, false},      {8, 1, Told::Back, false},      {8, 2, Told::Back, false},
+        {8, 3, Told::Back, false},      {8, 4, Told::Back, false},      {8, 5, Told::Leftovers, false},
+        {8, 6, Told::Leftovers, false}, {9, 0, Told::Forward, true},    {9, 1, Told::Leftovers, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "swap killed at " << row.swapStep << ", recovery at " << row.recoveryStep);
+        Reset();
+        ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, KilledSwap::At(row.swapStep)));
+        ASSERT_TRUE(KilledSwap::InChild([&] { FolderSwap::Recover(destination, KilledSwap::At(row.recoveryStep)); }));
+        ExpectMendedOnce(row.told, row.done ? kAfter : kBefore);
+    }
+}
+
+// What cannot be mended stays where the text says, no old file lost, and
+// no new swap starts on top of it; once the cause is gone, it is mended.
+TEST_F(FolderSwapRecoveryTest, AFolderThatCannotBeMendedLosesNoOldFile)
+{
+    const QString stopped = "The program was stopped while it replaced the files of \"" + destination
+                          + "\", and the folder could not be mended: ";
+    const QString journal = "/.zot-journal";
+    QByteArray saved;
+    const struct {
+        const char *what;
+        std::function<void()> spoil;
+        std::function<QString()> cause;
+        std::function<QString()> kept;
+        FolderSwap::Fault fault;
+        std::function<void()> mend;
+    } rows[] = {
+        {"a file took an old one's place", [&] { Put(destination + "/b.mem", "the user's b"); },
+         [&] { return "\"" + destination + "/b.mem\" could not be moved back: File exists"; }, [&] { return Old(); }, {},
+         [&] { ASSERT_TRUE(QFile::remove(destination + "/b.mem")); }},
+        {"a move back fails", [] {}, [&] { return "\"" + destination + "/a.mem\" could not be moved back: Input/output error"; },
+         [&] { return Old(); }, [](int step) { return step == 0 ? EIO : 0; }, [] {}},
+        {"the journal is damaged",
+         [&] {
+             QFile file(Staging() + journal);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             saved = file.readAll();
+             ASSERT_TRUE(file.resize(saved.size() / 2));
+         },
+         [&] { return "its record \"" + Staging() + journal + "\" cannot be read"; }, [&] { return Staging(); }, {},
+         [&] {
+             QFile file(Staging() + journal);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_EQ(file.write(saved), saved.size());
+         }},
+        {"old files and no journal", [&] { ASSERT_TRUE(QFile::remove(Staging() + journal)); },
+         [&] { return "\"" + Old() + "\" holds old files but no record of where they belong"; }, [&] { return Old(); },
+         {}, [&] { Put(Staging() + journal, saved); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Reset();
+        // Killed once a.mem came in: a.mem, b.mem and stale.mem lie aside.
+        ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, KilledSwap::At(7)));
+        {
+            QFile file(Staging() + journal);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            saved = file.readAll();
+        }
+        row.spoil();
+        const QString kept = row.kept();
+        const FolderSwap::Recovery recovery = FolderSwap::Recover(destination, row.fault);
+        EXPECT_EQ(recovery.outcome, Outcome::NotMended);
+        EXPECT_EQ(recovery.notice, stopped + row.cause() + ". What the replacement left is kept in \"" + kept + "\".");
+        // Every old file in place or in the folder the text names.
+        SwapFolder found = Read(destination);
+        const SwapFolder aside = Read(Old());
+        for (const auto &[name, bytes] : kBefore)
+            EXPECT_TRUE((found.count(name) && found[name] == bytes) || (aside.count(name) && aside.at(name) == bytes))
+                << name.toStdString();
+        QString why;
+        FolderSwap swap(destination);
+        EXPECT_FALSE(swap.Open(&why));
+        EXPECT_EQ(why, "No new files could be made in \"" + destination + "\": it holds the files of an earlier "
+                       "replacement that was stopped half done, in \"" + Staging() + "\". The folder is as it was.");
+
+        row.mend();
+        ExpectMendedOnce(Told::Back, kBefore);
+    }
+}
+
+// A swap at work, here or in another program, holds its staging folder:
+// a recovery meanwhile leaves it alone, and it goes on.
+TEST_F(FolderSwapRecoveryTest, ASwapAtWorkIsLeftAlone)
+{
+    FolderSwap swap(destination);
+    QString why;
+    ASSERT_TRUE(swap.Open(&why)) << why.toStdString();
+    for (const auto &[name, bytes] : kStaged)
+        Put(swap.Staging() + name, bytes);
+    const FolderSwap::Recovery recovery = FolderSwap::Recover(destination);
+    EXPECT_EQ(recovery.outcome, Outcome::None);
+    EXPECT_EQ(recovery.notice, QString());
+    EXPECT_EQ(Read(swap.Staging()), kStaged);
+    EXPECT_TRUE(swap.Commit(kStale, &why)) << why.toStdString();
+    EXPECT_EQ(Read(destination), kAfter);
+}
+
+// Two fills killed one after the other: one text tells both.
+TEST_F(FolderSwapRecoveryTest, TwoKilledFillsAreToldOnce)
+{
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, KilledSwap::At(-1), 2));
+    ASSERT_EQ(QDir(destination).entryList({".zot-swap-*"}, QDir::Dirs | QDir::Hidden).size(), 2);
+    ExpectMendedOnce(Told::Leftovers, kBefore);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "DataPaneImages.h"
 
 #include "DataPaneKinds.h"
+#include "LetterPicture.h"
 #include "ShellImages.h"
 
 #include <QHash>
@@ -22,22 +23,8 @@ QIcon PaintMark(int index)
         {DataPaneKinds::kIconFormatNotHeld, QColor(190, 40, 40), "?"},
     };
     for (const Mark &m : kMarks) {
-        if (m.index != index)
-            continue;
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setBrush(m.colour);
-        painter.setPen(m.colour.darker());
-        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(10);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(m.letter));
-        painter.end();
-        return QIcon(pixmap);
+        if (m.index == index)
+            return QIcon(LetterPicture(m.colour, m.letter, LetterShape::Disc));
     }
     return QIcon();
 }

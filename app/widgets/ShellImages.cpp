@@ -1,6 +1,7 @@
 #include "ShellImages.h"
 
 #include "BitmapResources.h"
+#include "LetterPicture.h"
 #include "StatePictureIcon.h"
 #include "StringTable.h"
 
@@ -10,7 +11,6 @@
 #include <QPixmap>
 
 namespace {
-
 
 struct Painted {
     int index;
@@ -30,24 +30,6 @@ const Painted kPainted[] = {
     {kIconPixelMap, QColor(200, 120, 20), "M"},
 };
 
-QPixmap PaintImage(const Painted &p)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(p.colour);
-    painter.setPen(p.colour.darker());
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(p.letter));
-    return pixmap;
-}
-
 QList<QIcon> BuildImages()
 {
     QList<QIcon> images(kShellImageCount);
@@ -62,7 +44,7 @@ QList<QIcon> BuildImages()
         return images;
     }
     for (const Painted &p : kPainted)
-        images[p.index] = QIcon(PaintImage(p));
+        images[p.index] = QIcon(LetterPicture(p.colour, p.letter));
     return images;
 }
 

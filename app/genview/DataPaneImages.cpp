@@ -4,9 +4,10 @@
 #include "LetterPicture.h"
 #include "ShellImages.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPixmap>
+
+#include <array>
 
 namespace {
 
@@ -29,6 +30,19 @@ QIcon PaintMark(int index)
     return QIcon();
 }
 
+// A name-list row's picture: its user or built-in mark left of its kind icon.
+QIcon MarkedIcon(bool user, int kind)
+{
+    QPixmap pixmap(32, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const int mark = user ? DataPaneKinds::kIconUserFormat : DataPaneKinds::kIconBuiltInFormat;
+    painter.drawPixmap(0, 0, DataPaneImage(mark).pixmap(16, 16));
+    painter.drawPixmap(16, 0, DataPaneImage(kind).pixmap(16, 16));
+    painter.end();
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 QIcon DataPaneImage(int index)
@@ -41,16 +55,14 @@ QIcon DataPaneImage(int index)
 
 QIcon DataPaneRowIcon(bool user, int kind)
 {
-    static QHash<int, QIcon> cache;
-    const int key = (user ? 1000 : 0) + kind;
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    QPixmap pixmap(32, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const int mark = user ? DataPaneKinds::kIconUserFormat : DataPaneKinds::kIconBuiltInFormat;
-    painter.drawPixmap(0, 0, DataPaneImage(mark).pixmap(16, 16));
-    painter.drawPixmap(16, 0, DataPaneImage(kind).pixmap(16, 16));
-    painter.end();
-    return cache[key] = QIcon(pixmap);
+    // Every kind with each mark, made once.
+    static const auto icons = [] {
+        std::array<std::array<QIcon, kShellImageCount>, 2> made;
+        for (int i = 0; i < kShellImageCount; ++i) {
+            made[0][size_t(i)] = MarkedIcon(false, i);
+            made[1][size_t(i)] = MarkedIcon(true, i);
+        }
+        return made;
+    }();
+    return kind >= 0 && kind < kShellImageCount ? icons[user ? 1 : 0][size_t(kind)] : MarkedIcon(user, kind);
 }

@@ -2,7 +2,8 @@
 
 #include "LetterPicture.h"
 
-#include <QHash>
+#include <array>
+#include <iterator>
 
 namespace {
 
@@ -21,9 +22,12 @@ const Picture kPictures[] = {
 
 QIcon KindPicture(int kind)
 {
-    static QHash<int, QIcon> cache;
-    const int index = kind >= 1 && kind <= 5 ? kind : 0;
-    if (!cache.contains(index))
-        cache.insert(index, QIcon(LetterPicture(kPictures[index].colour, kPictures[index].letter)));
-    return cache.value(index);
+    // Painted once, on first use.
+    static const auto pictures = [] {
+        std::array<QIcon, std::size(kPictures)> painted;
+        for (size_t i = 0; i < painted.size(); ++i)
+            painted[i] = QIcon(LetterPicture(kPictures[i].colour, kPictures[i].letter));
+        return painted;
+    }();
+    return pictures[size_t(kind >= 1 && kind <= 5 ? kind : 0)];
 }

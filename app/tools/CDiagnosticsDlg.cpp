@@ -49,8 +49,8 @@ std::span<const DemonstrationRow> g_installedMethods;
 // direct-call binding, so one window at a time runs.
 QList<CDiagnosticsDlg *> &Windows()
 {
-    static QList<CDiagnosticsDlg *> windows;
-    return windows;
+    static QList<CDiagnosticsDlg *> g_diagnosticsWindows;
+    return g_diagnosticsWindows;
 }
 
 } // namespace

@@ -25,10 +25,16 @@ in the program's sources and prints each as file:line:
           files that are windows or the prompt points named in PROMPT_FILES
           and their headers: a model, a reader, a writer or a link workflow
           reports up and its window shows the box.
-  global  a writable global without a g_ name (at namespace scope or a
-          class's static member) and a g_ variable defined in app/ that the
-          README's list of globals (the "Data travels as parameters"
-          convention) does not name.
+  global  a writable global without a g_ name, a g_ variable defined in
+          app/ that the README's list of globals (the "Data travels as
+          parameters" convention) does not name, and a g_ name defined in
+          a second place. A global is a variable of static storage: at
+          namespace scope, a class's static member or a function's static
+          (a global in another form). It is writable unless its object is
+          const: constexpr, or const with every "*" const too; a table
+          built once on first use (static const auto table = Build()) is a
+          constant, a cache that fills as it is used is not, nor is a
+          T *const or a const unique_ptr<T> to a T that is not const.
   loop    a loop whose body calls a generator's command or query members
           (Cmd..., Query..., SendCommand..., SendQuery...) outside a job:
           one hand-off to the port thread per command. Inside a
@@ -590,12 +596,19 @@ def declarators(src, statement, scope):
     # The statement's further declarators: int a = 0, *b;
     rest = toks[toks.index(head[-1]) + 1:]
     depth = 0
+    angles = 0  # a template's arguments: QHash<int, QIcon>
     for n, j in enumerate(rest):
         text = src.text_at(j)
         if text in ("(", "[", "{"):
             depth += 1
         elif text in (")", "]", "}"):
             depth -= 1
+        elif text == "<" and src.kind_at(j - 1) == "name" and src.kind_at(j + 1) == "name":
+            angles += 1
+        elif text == ">" and angles:
+            angles -= 1
+        elif angles:
+            continue
         elif depth == 0 and text == ",":
             own = []
             for k in rest[n + 1:]:
@@ -666,20 +679,34 @@ def static_variables(src):
     return found
 
 
-WRITABLE_SCOPES = {"namespace", "class"}
+def global_definitions(sources):
+    """Where each g_ name is defined: [(path, line)]."""
+    places = {}
+    for src in sources:
+        for line, name, _, _ in static_variables(src):
+            if GLOBAL_NAME.match(name):
+                places.setdefault(name, []).append((src.path, line))
+    return places
 
 
-def global_findings(src, listed):
+def global_findings(src, listed, places):
+    """A writable global without a g_ name, a g_ name the README does not
+    list, and a g_ name defined in more than one place (the list names one
+    variable by it)."""
     found = []
     for line, name, scope, writable_ in static_variables(src):
         if GLOBAL_NAME.match(name):
             if name not in listed:
                 found.append((line, "global", f"{name} is not in the README's list of globals"))
-        elif writable_ and scope in WRITABLE_SCOPES:
-            where = {"namespace": "at namespace scope", "class": "a class's static member",
-                     "block": "a function's static"}[scope]
-            found.append((line, "global", f"{name}, {where}, is a writable global without a g_ name"))
+            elif len(places.get(name, [])) > 1:
+                where = ", ".join(f"{path}:{number}" for path, number in places[name])
+                found.append((line, "global", f"{name} is defined in more than one place: {where}"))
+        elif writable_:
+            what = {"namespace": "at namespace scope", "class": "a class's static member",
+                    "block": "a function's static"}[scope]
+            found.append((line, "global", f"{name}, {what}, is a writable global without a g_ name"))
     return found
+
 
 # --- loop --------------------------------------------------------------------------
 
@@ -817,10 +844,12 @@ def scan(app, listed):
     sources = list(sources_under(app))
     job_only = job_only_functions(sources)
     constants = program_constants(sources)
+    places = global_definitions(sources)
     found = []
     for src in sources:
         exempt = exempt_lines(src.text)
-        hits = write_findings(src) + read_findings(src, constants) + box_findings(src) + global_findings(src, listed) \
+        hits = write_findings(src) + read_findings(src, constants) + box_findings(src) \
+            + global_findings(src, listed, places) \
             + loop_findings(src, job_only)
         found += [(src.path, line, rule, what) for line, rule, what in sorted(set(hits)) if line not in exempt]
     return found

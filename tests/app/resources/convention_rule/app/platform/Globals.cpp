@@ -49,6 +49,38 @@ std::function<int(int)> Registry::s_hook;
 
 CGenerator *g_current = nullptr;
 
+// A function's statics: globals in another form, unless their objects are const.
+std::vector<Step> &Clipboard()
+{
+    static std::vector<Step> g_clipboard; // breaks: global
+    return g_clipboard;
+}
+
+QIcon KindIcon(int kind)
+{
+    static QHash<int, QIcon> cache; // breaks: global
+    static auto &memo = *new QHash<int, QFont>; // breaks: global
+    static Prompter *const prompter = new QtPrompter; // breaks: global
+    static std::function<QString()> hook; // breaks: global
+    static std::atomic<int> calls{0}, misses{0}; // breaks: global
+    static const QList<QIcon> images = BuildImages();
+    static constexpr int kMarks[] = {0, 6, 7};
+    static const auto &cursors = *new const std::map<int, QCursor>{{1, QCursor()}};
+    static const auto table = [] {
+        static int built = 0; // breaks: global
+        return std::array<QIcon, 2>{};
+    }();
+    static const QIcon *const kFirst = &images[0];
+    static const std::unique_ptr<const QIcon> kOwnedIcon = std::make_unique<const QIcon>();
+    static QString name(QStringLiteral("kind")); // breaks: global
+    int local = 0;
+    const auto count = [&] {
+        static int seen = 0; // breaks: global
+        return ++seen + local;
+    };
+    return images.value(kind + count() + kMarks[0]);
+}
+
 int NextHandle()
 {
     static int g_handles = 0; // breaks: global

@@ -312,7 +312,7 @@ def constant_value(toks, constants):
         elif kind == "name" and NUMBER_TYPES.match(text) or text == "::":
             pass  # a cast or a namespace
         elif kind == "punct" and text in ARITHMETIC:
-            out.append({"/": "//", "&": "&"}.get(text, text))
+            out.append("//" if text == "/" else text)
         else:
             return None
         n += 1

@@ -4,9 +4,10 @@
 // holds), and one step of the rotating figure the Diagnostics window shows
 // (matrix, rotation, transform, perspective, erase and fill). Each figure
 // stands beside its floor, as in bench_dci_rate: the driver round trips the
-// library made per call times a null event's round trip in the same run.
+// library made per call times a null event's round trip timed right before
+// the calls, in each of the rounds; the ratio is the median of the rounds'.
 //
-//   build/bench/bench_dci_families [repeats]
+//   build/bench/bench_dci_families [repeats a round] [rounds]
 
 #include "DciBench.h"
 
@@ -50,7 +51,7 @@ bool RotateStep(RemoteCallContext& context)
     return XR_PortGetError() == 0;
 }
 
-bool FamiliesFigures(const char* name, PortId id, bool isa, int repeats, double perTrip)
+bool FamiliesFigures(const char* name, PortId id, bool isa, DciFloor& floor, int repeats, int rounds)
 {
     static RemoteCallContext context;
     if (!XR_PortPrepareRemoteCall(id, &context, 1)) {
@@ -59,15 +60,15 @@ bool FamiliesFigures(const char* name, PortId id, bool isa, int repeats, double 
     }
     XR_SelectFontNamed("OPIX9");
     bool ok = XR_PortGetError() == 0;
-    DciPrint(name, "XR_DrawString calls", DciTime(repeats, 1, [&ok] {
+    DciPrint(name, "XR_DrawString calls", DciRounds(floor, rounds, repeats, 1, [&ok] {
                  XR_DrawString(10, 40, "Hello world.");
                  ok = XR_PortGetError() == 0 && ok;
-             }),
-             perTrip);
-    DciPrint(name, "XR_GetRect pixels",
-             DciTime(std::max(repeats / 100, 1), 640.0 * 480.0, [&ok, isa] { ok = ReadScreen(isa) && ok; }), perTrip);
-    DciPrint(name, "rotate steps", DciTime(std::max(repeats / 10, 1), 1, [&ok] { ok = RotateStep(context) && ok; }),
-             perTrip);
+             }));
+    DciPrint(name, "XR_GetRect pixels", DciRounds(floor, rounds, std::max(repeats / 100, 1), 640.0 * 480.0, [&ok, isa] {
+                 ok = ReadScreen(isa) && ok;
+             }));
+    DciPrint(name, "rotate steps",
+             DciRounds(floor, rounds, std::max(repeats / 10, 1), 1, [&ok] { ok = RotateStep(context) && ok; }));
     if (!ok)
         std::fprintf(stderr, "%s: a call failed (error %d)\n", name, XR_PortGetError());
     return ok;
@@ -77,10 +78,11 @@ bool FamiliesFigures(const char* name, PortId id, bool isa, int repeats, double 
 
 int main(int argc, char** argv)
 {
-    const int repeats = argc > 1 ? std::atoi(argv[1]) : 2000;
-    return DciBenchMain("bench-dci-families", [repeats](PortId isa, PortId pci, double perTrip) {
-        const bool isaOk = FamiliesFigures("isa0", isa, true, repeats, perTrip);
-        const bool pciOk = FamiliesFigures("pci1", pci, false, repeats, perTrip);
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
+    return DciBenchMain("bench-dci-families", [repeats, rounds](PortId isa, PortId pci, DciFloor& floor) {
+        const bool isaOk = FamiliesFigures("isa0", isa, true, floor, repeats, rounds);
+        const bool pciOk = FamiliesFigures("pci1", pci, false, floor, repeats, rounds);
         return isaOk && pciOk;
     });
 }

@@ -148,7 +148,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    return DciCardsMain("bench-diagnostics-rows", [runs](gensim::Simulator& sim, PortId isa, PortId pci, double perTrip) {
+    return DciCardsMain("bench-diagnostics-rows", [runs](gensim::Simulator& sim, PortId isa, PortId pci, DciFloor& floor) {
+        const double perTrip = floor.PerTrip(20000);
         gensim::CardDci& isaCard = sim.driverEndpoint()->isaCard(0)->dci();
         gensim::CardDci& pciCard = sim.driverEndpoint()->pciCard(0)->dci();
         // The window prepares with a filled context first.

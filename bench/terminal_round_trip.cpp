@@ -13,6 +13,7 @@
 #include "BenchSupport.h"
 #include "CCmdTerminalDlg.h"
 #include "CGenerator.h"
+#include "CProgressDlg.h"
 #include "DriverSocketPath.h"
 #include "LinkRoutines.h"
 #include "PciDmaTests.h"
@@ -77,7 +78,10 @@ void Compare(const char *port, CGenerator &generator, const char *line, bool ful
 
 void RegionOne(CGenerator &generator, int words)
 {
-    const double test = Timed([&] { generator.DmaTests(1, 3, 0xFE, {}, words); });
+    const double test = Timed([&] {
+        CProgressDlg progress(generator.GetOwner(), true);
+        generator.DmaTests(progress, 1, 3, 0xFE, {}, words);
+    });
     double plain = 0;
     LinkRoutines::Run(generator, [&](ToolLibrary &lib) {
         lib.PciRemapMemory(lib.Port(), 1);

@@ -10,7 +10,6 @@
 #include "FormatCommandFile.h"
 #include "FormatCommandParser.h"
 #include "MessageTarget.h"
-#include "SafeFile.h"
 #include "StringTable.h"
 
 
@@ -79,13 +78,5 @@ bool CFormat::WriteCommandFile(const QString &path, const QString &name, QString
         failure = FormatString(IDS_FORMAT_CANNOT_BE_WRITTEN, {error});
         return false;
     }
-    QByteArray text;
-    for (const QString &line : FormatCommandLines(record, name))
-        text += line.toLatin1() + "\r\n";
-    QString why;
-    if (!SafeFile::WriteWhole(path, text, &why)) {
-        failure = FormatString(IDS_ERROR_CREATING_FILE_WHY, {why});
-        return false;
-    }
-    return true;
+    return WriteCommandLines(path, FormatCommandLines(record, name), failure);
 }

@@ -19,16 +19,18 @@
 
 namespace {
 
+// The shell's lease of a generator for Check, set once at start-up.
 CFormatEditor::GeneratorGate &Gate()
 {
-    static CFormatEditor::GeneratorGate gate;
-    return gate;
+    static CFormatEditor::GeneratorGate g_formatCheckGate;
+    return g_formatCheckGate;
 }
 
+// The shell's Print of a format, set once at start-up.
 CFormatEditor::Printer &PrintHandler()
 {
-    static CFormatEditor::Printer printer;
-    return printer;
+    static CFormatEditor::Printer g_formatPrinter;
+    return g_formatPrinter;
 }
 
 } // namespace

@@ -27,10 +27,11 @@ const std::array<DataKind, 6> kKinds = {{
     {CGenData::kFont, IDS_FONT, IDS_FONT_EXTENSION, IDS_FILTER_FONT},
 }};
 
+// Each kind's editor, set once at start-up (RegisterProgramDataKinds) or by a test.
 QHash<const CRuntimeClass *, CGenData::EditorFactory> &EditorFactories()
 {
-    static QHash<const CRuntimeClass *, CGenData::EditorFactory> factories;
-    return factories;
+    static QHash<const CRuntimeClass *, CGenData::EditorFactory> g_editorFactories;
+    return g_editorFactories;
 }
 
 } // namespace

@@ -8,10 +8,11 @@
 
 namespace {
 
+// The program's data kinds, registered once at start-up.
 std::map<int, DataKindEntry> &Entries()
 {
-    static std::map<int, DataKindEntry> entries;
-    return entries;
+    static std::map<int, DataKindEntry> g_dataKinds;
+    return g_dataKinds;
 }
 
 // The dialog's order.

@@ -3,6 +3,8 @@
 #include "CCommandReader.h"
 #include "Numbers.h"
 #include "RoundToCount.h"
+#include "SafeFile.h"
+#include "StringTable.h"
 
 namespace {
 
@@ -96,4 +98,33 @@ bool ReadNameArgument(CCommandReader &reader, QString &name)
         name = token;
     }
     return !name.isEmpty();
+}
+
+bool ReadWholeNumberArgument(CCommandReader &reader, const char *mnemonic, qint32 &value, QString &why)
+{
+    QString token;
+    if (!reader.NextToken(token)) {
+        why = LoadString(IDS_CMDFILE_NO_VALUE).arg(QLatin1String(mnemonic));
+        return false;
+    }
+    const std::optional<long long> number = ParseInt(token);
+    if (!number || *number < INT32_MIN || *number > INT32_MAX) {
+        why = LoadString(IDS_CMDFILE_NOT_A_WHOLE_NUMBER).arg(QLatin1String(mnemonic), token);
+        return false;
+    }
+    value = qint32(*number);
+    return true;
+}
+
+bool WriteCommandLines(const QString &path, const QStringList &lines, QString &failure)
+{
+    QByteArray text;
+    for (const QString &line : lines)
+        text += line.toLatin1() + "\r\n";
+    QString why;
+    if (!SafeFile::WriteWhole(path, text, &why)) {
+        failure = FormatString(IDS_ERROR_CREATING_FILE_WHY, {why});
+        return false;
+    }
+    return true;
 }

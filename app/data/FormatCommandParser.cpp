@@ -93,14 +93,8 @@ bool FormatCommandParser::ReadDouble(const char *mnemonic, CCommandReader &reade
 
 bool FormatCommandParser::ReadInt(const char *mnemonic, CCommandReader &reader, qint32 &value)
 {
-    QString token;
-    if (!reader.NextToken(token))
-        return Fail(LoadString(IDS_CMDFILE_NO_VALUE).arg(QLatin1String(mnemonic)));
-    const std::optional<long long> number = ParseInt(token);
-    if (!number || *number < INT32_MIN || *number > INT32_MAX)
-        return Fail(LoadString(IDS_CMDFILE_NOT_A_WHOLE_NUMBER).arg(QLatin1String(mnemonic), token));
-    value = qint32(*number);
-    return true;
+    QString why;
+    return ReadWholeNumberArgument(reader, mnemonic, value, why) || Fail(why);
 }
 
 bool FormatCommandParser::ReadArgument(const char *mnemonic, CCommandReader &reader)

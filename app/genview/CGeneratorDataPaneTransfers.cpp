@@ -46,15 +46,16 @@ constexpr double kSettleAfterCopy = 0.5;
 // a tool's restart) waits for its end instead of deleting what it uses.
 using OperationGuard = HostOperation;
 
+// Each kind's copy between generators, set once by the shell at start-up.
 std::map<int, CGeneratorDataPane::CopyOperation> &CopyOperations()
 {
-    static std::map<int, CGeneratorDataPane::CopyOperation> operations = {
+    static std::map<int, CGeneratorDataPane::CopyOperation> g_copyOperations = {
         {CGeneratorDataPane::kKindFormat,
          [](const QString &name, CGenerator *source, CGenerator *target, CProgressDlg *progress) {
              return CopyFormatBetweenGenerators(name, source, target, progress);
          }},
     };
-    return operations;
+    return g_copyOperations;
 }
 
 bool HasCopyOperation(int kind)

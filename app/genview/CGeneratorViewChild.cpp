@@ -4,10 +4,11 @@
 
 namespace {
 
+// Each kind's window, registered once by the shell at start-up.
 std::array<ViewChildFactory, 3> &Factories()
 {
-    static std::array<ViewChildFactory, 3> factories;
-    return factories;
+    static std::array<ViewChildFactory, 3> g_viewChildFactories;
+    return g_viewChildFactories;
 }
 
 } // namespace

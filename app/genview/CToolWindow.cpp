@@ -4,10 +4,11 @@
 
 namespace {
 
+// Each tool's window, registered once by the shell at start-up.
 std::array<ToolFactory, kToolSlotCount> &Factories()
 {
-    static std::array<ToolFactory, kToolSlotCount> factories;
-    return factories;
+    static std::array<ToolFactory, kToolSlotCount> g_toolFactories;
+    return g_toolFactories;
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "DataPaneImages.h"
 
 #include "DataPaneKinds.h"
+#include "LetterPicture.h"
 #include "ShellImages.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPixmap>
+
+#include <array>
 
 namespace {
 
@@ -22,24 +24,23 @@ QIcon PaintMark(int index)
         {DataPaneKinds::kIconFormatNotHeld, QColor(190, 40, 40), "?"},
     };
     for (const Mark &m : kMarks) {
-        if (m.index != index)
-            continue;
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setBrush(m.colour);
-        painter.setPen(m.colour.darker());
-        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(10);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(m.letter));
-        painter.end();
-        return QIcon(pixmap);
+        if (m.index == index)
+            return QIcon(LetterPicture(m.colour, m.letter, LetterShape::Disc));
     }
     return QIcon();
+}
+
+// A name-list row's picture: its user or built-in mark left of its kind icon.
+QIcon MarkedIcon(bool user, int kind)
+{
+    QPixmap pixmap(32, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const int mark = user ? DataPaneKinds::kIconUserFormat : DataPaneKinds::kIconBuiltInFormat;
+    painter.drawPixmap(0, 0, DataPaneImage(mark).pixmap(16, 16));
+    painter.drawPixmap(16, 0, DataPaneImage(kind).pixmap(16, 16));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -54,16 +55,14 @@ QIcon DataPaneImage(int index)
 
 QIcon DataPaneRowIcon(bool user, int kind)
 {
-    static QHash<int, QIcon> cache;
-    const int key = (user ? 1000 : 0) + kind;
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    QPixmap pixmap(32, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const int mark = user ? DataPaneKinds::kIconUserFormat : DataPaneKinds::kIconBuiltInFormat;
-    painter.drawPixmap(0, 0, DataPaneImage(mark).pixmap(16, 16));
-    painter.drawPixmap(16, 0, DataPaneImage(kind).pixmap(16, 16));
-    painter.end();
-    return cache[key] = QIcon(pixmap);
+    // Every kind with each mark, made once.
+    static const auto icons = [] {
+        std::array<std::array<QIcon, kShellImageCount>, 2> made;
+        for (int i = 0; i < kShellImageCount; ++i) {
+            made[0][size_t(i)] = MarkedIcon(false, i);
+            made[1][size_t(i)] = MarkedIcon(true, i);
+        }
+        return made;
+    }();
+    return kind >= 0 && kind < kShellImageCount ? icons[user ? 1 : 0][size_t(kind)] : MarkedIcon(user, kind);
 }

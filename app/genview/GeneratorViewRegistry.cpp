@@ -2,16 +2,18 @@
 
 namespace {
 
+// The program's one list of generator views, in the generator list's order; g_generatorViews reads it.
 QList<CGeneratorView*>& ListedViews()
 {
-    static QList<CGeneratorView*> views;
-    return views;
+    static QList<CGeneratorView*> g_listedViews;
+    return g_listedViews;
 }
 
+// One drag at a time in the program; g_pDragSourceView reads it.
 CGeneratorView*& DragSource()
 {
-    static CGeneratorView* view = nullptr;
-    return view;
+    static CGeneratorView* g_dragSource = nullptr;
+    return g_dragSource;
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 #include "CPrimitive.h"
 #include "CRenderMap.h"
 #include "CommandName.h"
+#include "FormatCommandFile.h"
 #include "ImageLines.h"
 #include "ItemEditorLink.h"
 #include "LegacyPrimitiveReader.h"
 #include "MessageTarget.h"
 #include "PrimitiveLineReader.h"
 #include "ResourceIds.h"
-#include "SafeFile.h"
 #include "StringTable.h"
 
 #include <QWidget>
@@ -250,22 +250,14 @@ bool CImage::WriteCommandFile(const QString &path, const QString &name, QString 
         failure = FormatString(IDS_IMAGE_NOT_WRITTEN, {PrintableName(name), problem});
         return false;
     }
-    QByteArray text;
-    const auto add = [&text](const QString &line) { text += line.toLatin1() + "\r\n"; };
+    QStringList text;
     for (const char *head : {"// RARU", "// 2.000", "OUTG 0"})
-        add(QLatin1String(head));
-    add(QStringLiteral("IMGN ") + name);
-    add(QStringLiteral("IMGB"));
+        text << QLatin1String(head);
+    text << QStringLiteral("IMGN ") + name << QStringLiteral("IMGB");
     for (const ImageLine &line : lines)
-        add(line.text);
-    add(QStringLiteral("IMGE"));
-    add(QStringLiteral("IMGA ") + name);
+        text << line.text;
+    text << QStringLiteral("IMGE") << QStringLiteral("IMGA ") + name;
     for (const char *tail : {"OUTG 1", "IMGU?", "IMGN?", "ALLU;*OPC?"})
-        add(QLatin1String(tail));
-    QString why;
-    if (!SafeFile::WriteWhole(path, text, &why)) {
-        failure = FormatString(IDS_ERROR_CREATING_FILE_WHY, {why});
-        return false;
-    }
-    return true;
+        text << QLatin1String(tail);
+    return WriteCommandLines(path, text, failure);
 }

@@ -37,16 +37,18 @@ namespace {
 // every image editor.
 bool g_fixedAspect = false;
 
+// The image editors' panes, made by a test's factory when one is set.
 CImageEditor::PaneFactory &PaneFactoryHook()
 {
-    static CImageEditor::PaneFactory factory;
-    return factory;
+    static CImageEditor::PaneFactory g_paneFactory;
+    return g_paneFactory;
 }
 
+// The shell's lease of a generator for Preview, set once at start-up.
 CImageEditor::GeneratorGate &PreviewGate()
 {
-    static CImageEditor::GeneratorGate gate;
-    return gate;
+    static CImageEditor::GeneratorGate g_previewGate;
+    return g_previewGate;
 }
 
 const QString kPreviewName = QStringLiteral("Preview");

@@ -485,10 +485,10 @@ std::optional<QFont> CPrimitive::FitTextFont(const QString &text, int width, int
 {
     // It runs at every paint of a text: one measurement per text and box.
     // Kept to the end of the process: fonts must not be destroyed after the GUI.
-    static auto &fitted = *new QHash<QString, std::optional<QFont>>;
+    static auto &g_fittedFonts = *new QHash<QString, std::optional<QFont>>;
     const QString key = QStringLiteral("%1x%2:").arg(width).arg(height) + text;
-    const auto known = fitted.constFind(key);
-    if (known != fitted.constEnd())
+    const auto known = g_fittedFonts.constFind(key);
+    if (known != g_fittedFonts.constEnd())
         return *known;
     std::optional<QFont> found;
     for (int pixels = kLargestFontPixels; pixels >= kSmallestFontPixels; pixels -= kFontPixelStep) {
@@ -503,9 +503,9 @@ std::optional<QFont> CPrimitive::FitTextFont(const QString &text, int width, int
             break;
         }
     }
-    if (fitted.size() >= kMaxFittedFonts)
-        fitted.clear();
-    fitted.insert(key, found);
+    if (g_fittedFonts.size() >= kMaxFittedFonts)
+        g_fittedFonts.clear();
+    g_fittedFonts.insert(key, found);
     return found;
 }
 

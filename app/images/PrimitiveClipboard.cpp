@@ -9,8 +9,8 @@ PrimitiveClipboard &PrimitiveClipboard::Instance()
 {
     // Emptied at shut-down by ClearPrimitiveClipboard while Qt still runs;
     // never destroyed after it.
-    static auto *clipboard = new PrimitiveClipboard;
-    return *clipboard;
+    static auto *g_primitiveClipboard = new PrimitiveClipboard;
+    return *g_primitiveClipboard;
 }
 
 void PrimitiveClipboard::Clear()

@@ -174,11 +174,12 @@ void DrawTextAt(QPainter &painter, const QPoint &topLeft, const QString &text, c
 
 QBrush PatternBrush(int pattern, const QColor &colour)
 {
-    // Kept to the end of the process, as the GUI's own resources are.
-    static auto &brushes = *new QHash<quint64, QBrush>;
+    // One brush a pattern and colour, whatever paints it. Kept to the end
+    // of the process, as the GUI's own resources are.
+    static auto &g_patternBrushes = *new QHash<quint64, QBrush>;
     const quint64 key = (quint64(quint32(pattern)) << 32) | colour.rgb();
-    const auto known = brushes.constFind(key);
-    if (known != brushes.constEnd())
+    const auto known = g_patternBrushes.constFind(key);
+    if (known != g_patternBrushes.constEnd())
         return *known;
     const CFillPattern fill(pattern);
     const QImage &bits = fill.GetBitmap(pattern);
@@ -186,7 +187,7 @@ QBrush PatternBrush(int pattern, const QColor &colour)
     for (int y = 0; y < bits.height(); ++y)
         for (int x = 0; x < bits.width(); ++x)
             tile.setPixel(x, y, bits.pixelIndex(x, y) == 0 ? colour.rgb() : qRgb(0, 0, 0));
-    if (brushes.size() >= kMaxCachedBrushes)
-        brushes.clear();
-    return brushes.insert(key, QBrush(tile)).value();
+    if (g_patternBrushes.size() >= kMaxCachedBrushes)
+        g_patternBrushes.clear();
+    return g_patternBrushes.insert(key, QBrush(tile)).value();
 }

@@ -67,10 +67,11 @@ const std::array<TypeRow, 23> kTypeRows{{
     {-1, nullptr},
 }};
 
+// The group primitive's maker: CGroup's unless a test sets its own.
 std::function<std::unique_ptr<CPrimitive>(CCanvas *)> &GroupMaker()
 {
-    static std::function<std::unique_ptr<CPrimitive>(CCanvas *)> maker = &Make<CGroup>;
-    return maker;
+    static std::function<std::unique_ptr<CPrimitive>(CCanvas *)> g_groupMaker = &Make<CGroup>;
+    return g_groupMaker;
 }
 
 } // namespace

@@ -73,19 +73,14 @@ void BandCorner(QPainter &p)
 
 QCursor ProgramCursor(int id)
 {
-    // Kept to the end of the process: a cursor must not outlive the GUI
-    // it was made for in a static destructor.
-    static auto &cursors = *new std::map<int, QCursor>;
+    // Drawn once, on first use. Kept to the end of the process: a cursor
+    // must not outlive the GUI it was made for in a static destructor.
+    static const auto &cursors = *new const std::map<int, QCursor>{
+        {IDC_CURSOR_SELECT_AREA, DrawCursor(BandCorner)},
+        {IDC_CURSOR_DRAG, DrawCursor(Grip)},
+        {IDC_CURSOR_MOVE, DrawCursor(CrossArrows)},
+        {IDC_CURSOR_POINT, DrawCursor(PointMark)},
+    };
     const auto known = cursors.find(id);
-    if (known != cursors.end())
-        return known->second;
-    void (*draw)(QPainter &) = nullptr;
-    switch (id) {
-    case IDC_CURSOR_SELECT_AREA: draw = BandCorner; break;
-    case IDC_CURSOR_DRAG: draw = Grip; break;
-    case IDC_CURSOR_MOVE: draw = CrossArrows; break;
-    case IDC_CURSOR_POINT: draw = PointMark; break;
-    default: return QCursor(Qt::ArrowCursor);
-    }
-    return cursors.emplace(id, DrawCursor(draw)).first->second;
+    return known != cursors.end() ? known->second : QCursor(Qt::ArrowCursor);
 }

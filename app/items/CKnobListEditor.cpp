@@ -42,10 +42,11 @@ const ToolButton kKnobToolBar[] = {
     {ID_SHOW_SEQUENCES, QStyle::SP_FileDialogListView},
 };
 
+// The knob list editors' one clipboard of names.
 QStringList &NameClipboard()
 {
-    static QStringList names;
-    return names;
+    static QStringList g_knobNameClipboard;
+    return g_knobNameClipboard;
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "FormatCommandFile.h"
 #include "MessageTarget.h"
 #include "Numbers.h"
-#include "SafeFile.h"
 #include "StringTable.h"
 
 #include <QFile>
@@ -114,14 +113,8 @@ bool Parser::Line(const QString &line)
 
 bool Parser::Int(const char *mnemonic, CCommandReader &reader, qint32 &value)
 {
-    QString token;
-    if (!reader.NextToken(token))
-        return Fail(LoadString(IDS_CMDFILE_NO_VALUE).arg(QLatin1String(mnemonic)));
-    const std::optional<long long> number = ParseInt(token);
-    if (!number || *number < INT32_MIN || *number > INT32_MAX)
-        return Fail(LoadString(IDS_CMDFILE_NOT_A_WHOLE_NUMBER).arg(QLatin1String(mnemonic), token));
-    value = qint32(*number);
-    return true;
+    QString why;
+    return ReadWholeNumberArgument(reader, mnemonic, value, why) || Fail(why);
 }
 
 // Seconds when the token has a point or an exponent, else a delay row (older files).
@@ -278,13 +271,5 @@ bool CSequence::WriteCommandFile(const QString &path, const QString &name, QStri
         failure = FormatString(IDS_SEQUENCE_CANNOT_BE_WRITTEN, {problem});
         return false;
     }
-    QByteArray text;
-    for (const QString &line : SequenceCommandLines(m_steps, name))
-        text += line.toLatin1() + "\r\n";
-    QString why;
-    if (!SafeFile::WriteWhole(path, text, &why)) {
-        failure = FormatString(IDS_ERROR_CREATING_FILE_WHY, {why});
-        return false;
-    }
-    return true;
+    return WriteCommandLines(path, SequenceCommandLines(m_steps, name), failure);
 }

@@ -14,8 +14,8 @@ namespace {
 // The date the exports show; one per program, set only by tests.
 std::function<QString()> &SourceDateHook()
 {
-    static std::function<QString()> hook;
-    return hook;
+    static std::function<QString()> g_sourceDateHook;
+    return g_sourceDateHook;
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 
 namespace {
 
+// The sequence editors' one clipboard of steps.
 std::vector<CSequenceStep> &Held()
 {
-    static std::vector<CSequenceStep> steps;
-    return steps;
+    static std::vector<CSequenceStep> g_stepClipboard;
+    return g_stepClipboard;
 }
 
 } // namespace

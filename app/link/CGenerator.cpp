@@ -14,8 +14,8 @@ namespace {
 // The writable side of g_pCurrentGenerator.
 CGenerator*& Current()
 {
-    static CGenerator* current = nullptr;
-    return current;
+    static CGenerator* g_currentGenerator = nullptr;
+    return g_currentGenerator;
 }
 
 } // namespace

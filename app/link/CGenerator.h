@@ -589,10 +589,11 @@ public:
     // ===== End of setting and query commands ================================
 
     // ===== PCI memory tests (PciDmaTests) ====================================
-    // Region 1 or 2, kind 1 to 7 (see PciDmaTests::Run); notice shows the
-    // memory window's address before the loop, and a run over fewer
-    // regionOneWords (0: all) shortens region 1.
-    DmaTestReport DmaTests(int region, int kind, uint32_t pattern, const ToolNotice& notice = {}, int regionOneWords = 0);
+    // Region 1 or 2, kind 1 to 7 (see PciDmaTests::Run) under the window's
+    // progress dialog; notice shows the memory window's address before the
+    // loop, and a run over fewer regionOneWords (0: all) shortens region 1.
+    DmaTestReport DmaTests(CProgressDlg& progress, int region, int kind, uint32_t pattern,
+                           const ToolNotice& notice = {}, int regionOneWords = 0);
     // ===== End of PCI memory tests ==========================================
 
     // ===== YMODEM block transfer (CGeneratorYmodem.cpp) =====================

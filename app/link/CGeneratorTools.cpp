@@ -85,7 +85,8 @@ FirmwareResult CGenerator::FlashIsaParts(const FirmwareImage& image, CProgressDl
 
 // --- PCI memory tests ----------------------------------------------------------
 
-DmaTestReport CGenerator::DmaTests(int region, int kind, uint32_t pattern, const ToolNotice& notice, int regionOneWords)
+DmaTestReport CGenerator::DmaTests(CProgressDlg& progress, int region, int kind, uint32_t pattern,
+                                   const ToolNotice& notice, int regionOneWords)
 {
-    return PciDmaTests(*this, notice, regionOneWords).Run(region, kind, pattern);
+    return PciDmaTests(*this, progress, notice, regionOneWords).Run(region, kind, pattern);
 }

@@ -22,10 +22,11 @@ constexpr int kFirstPaintBoundMs = 500;
 
 const QColor kLightYellow(255, 255, 128);
 
+// What else counts as Cancel (a test's press); the halting failures otherwise.
 CProgressDlg::ExternalCancel &ExternalQuery()
 {
-    static CProgressDlg::ExternalCancel query;
-    return query;
+    static CProgressDlg::ExternalCancel g_externalCancel;
+    return g_externalCancel;
 }
 
 quint64 AskExternal()

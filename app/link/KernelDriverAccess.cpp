@@ -124,10 +124,11 @@ void KernelDriverAccess::PciCardClose(uint32_t card)
     m_cards->held.erase(held);
 }
 
+// The kernel driver itself, unless a test installed an access of its own.
 KernelDriverAccess& InstalledKernelDriver()
 {
-    static KernelDriverAccess driverAccess;
-    return g_installedKernelDriver != nullptr ? *g_installedKernelDriver : driverAccess;
+    static KernelDriverAccess g_kernelDriver;
+    return g_installedKernelDriver != nullptr ? *g_installedKernelDriver : g_kernelDriver;
 }
 
 KernelDriverAccess* InstallKernelDriver(KernelDriverAccess* access)

@@ -27,10 +27,11 @@ struct RoutineClaim
     bool taken = false;
 };
 
+// One routine at a time in the program: the direct-call binding is one per process.
 RoutineClaim& TheClaim()
 {
-    static RoutineClaim claim;
-    return claim;
+    static RoutineClaim g_routineClaim;
+    return g_routineClaim;
 }
 
 bool TakeClaim(bool wait)

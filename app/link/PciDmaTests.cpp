@@ -171,8 +171,8 @@ DmaTestReport Unrun(const QString& failure, std::optional<ToolBox> box = std::nu
 
 } // namespace
 
-PciDmaTests::PciDmaTests(CGenerator& generator, ToolNotice notice, int regionOneWords)
-    : m_generator(generator), m_notice(std::move(notice)), m_regionOneWords(regionOneWords)
+PciDmaTests::PciDmaTests(CGenerator& generator, CProgressDlg& progress, ToolNotice notice, int regionOneWords)
+    : m_generator(generator), m_progress(progress), m_notice(std::move(notice)), m_regionOneWords(regionOneWords)
 {
 }
 
@@ -180,7 +180,7 @@ DmaTestReport PciDmaTests::Run(int region, int kind, uint32_t pattern)
 {
     if (region != 1 && region != 2)
         return {};
-    CProgressDlg progress(m_generator.GetOwner(), true);
+    CProgressDlg& progress = m_progress;
     if (const unsigned title = TitleOf(kind))
         progress.SetStatus(IDC_STATUS1, LoadString(title));
 

@@ -71,10 +71,11 @@ protected:
 
 } // namespace
 
+// The library itself, unless a test installed a backend of its own.
 PortBackend& InstalledPort()
 {
-    static LibraryBackend library;
-    return g_installedPortBackend != nullptr ? *g_installedPortBackend : library;
+    static LibraryBackend g_libraryBackend;
+    return g_installedPortBackend != nullptr ? *g_installedPortBackend : g_libraryBackend;
 }
 
 bool LibraryPortInUse()

@@ -78,16 +78,18 @@ private:
     std::thread m_thread; // last: it starts once the rest is built
 };
 
+// The program's one port thread: every library call is made on it.
 PortThread& TheThread()
 {
-    static PortThread thread;
-    return thread;
+    static PortThread g_portThread;
+    return g_portThread;
 }
 
+// The hand-offs to the port thread over the program's run.
 std::atomic<std::uint64_t>& HandOffs()
 {
-    static std::atomic<std::uint64_t> count{0};
-    return count;
+    static std::atomic<std::uint64_t> g_handOffs{0};
+    return g_handOffs;
 }
 
 bool OnGuiThread()
@@ -124,10 +126,11 @@ bool IsDroppedEvent(QEvent::Type type)
     }
 }
 
+// The widgets whose input passes the GUI thread's wait (a routine's Stop); one wait at a time.
 std::vector<QPointer<QWidget>>& PassingWidgets()
 {
-    static std::vector<QPointer<QWidget>> widgets;
-    return widgets;
+    static std::vector<QPointer<QWidget>> g_passingWidgets;
+    return g_passingWidgets;
 }
 
 bool IsPassing(const QWidget* widget)
@@ -185,10 +188,11 @@ public:
     GuiWait& operator=(const GuiWait&) = delete;
 
 private:
+    // The one filter that holds user input back while the GUI thread waits.
     static InputFilter& Filter()
     {
-        static InputFilter filter;
-        return filter;
+        static InputFilter g_inputFilter;
+        return g_inputFilter;
     }
 };
 
@@ -242,11 +246,12 @@ private:
     std::unordered_map<std::thread::id, int> m_errors;
 };
 
-// Never destroyed: the port thread may still ask while the program exits.
+// Each thread's last library error, for the whole program. Never
+// destroyed: the port thread may still ask while the program exits.
 LastErrors &ThreadErrors()
 {
-    static LastErrors *const errors = new LastErrors;
-    return *errors;
+    static LastErrors *const g_threadErrors = new LastErrors;
+    return *g_threadErrors;
 }
 
 class WorkerFront : public PortBackend
@@ -325,10 +330,11 @@ private:
 
 namespace PortWorker {
 
+// The one front that hands each call to the port thread; it holds no state.
 PortBackend& Front()
 {
-    static WorkerFront front;
-    return front;
+    static WorkerFront g_workerFront;
+    return g_workerFront;
 }
 
 bool OnPortThread()

@@ -86,10 +86,11 @@ void ToolLibrary::BeginRoutine(PortId port)
     m_bound = false;
 }
 
+// The library itself, unless a test installed a front of its own.
 ToolLibrary& InstalledToolLibrary()
 {
-    static ToolLibrary library;
-    return g_installedToolLibrary != nullptr ? *g_installedToolLibrary : library;
+    static ToolLibrary g_toolLibrary;
+    return g_installedToolLibrary != nullptr ? *g_installedToolLibrary : g_toolLibrary;
 }
 
 ToolLibrary* InstallToolLibrary(ToolLibrary* library)

@@ -5,11 +5,12 @@
 
 namespace {
 
-// Built on first use, so registrations from any static initialiser find it.
+// The program's one registry of run-time classes, built on first use so
+// that registrations from any static initialiser find it.
 std::map<std::string, const CRuntimeClass *, std::less<>> &Registry()
 {
-    static std::map<std::string, const CRuntimeClass *, std::less<>> registry;
-    return registry;
+    static std::map<std::string, const CRuntimeClass *, std::less<>> g_runtimeClasses;
+    return g_runtimeClasses;
 }
 
 } // namespace

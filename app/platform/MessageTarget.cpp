@@ -11,8 +11,8 @@ namespace {
 // Every live handled object. The GUI thread alone makes and deletes them.
 std::unordered_map<LPARAM, Handled *> &LiveObjects()
 {
-    static std::unordered_map<LPARAM, Handled *> objects;
-    return objects;
+    static std::unordered_map<LPARAM, Handled *> g_liveObjects;
+    return g_liveObjects;
 }
 
 // The handle given last. A global: handles come from one sequence, so that

@@ -186,10 +186,11 @@ QString PromptText::Resolve() const
     return id != 0 ? FormatString(id, args) : text;
 }
 
+// The program's own boxes and dialogs, unless a test installed a prompter.
 Prompter &CurrentPrompter()
 {
-    static QtPrompter qtPrompter;
-    return g_installedPrompter ? *g_installedPrompter : qtPrompter;
+    static QtPrompter g_qtPrompter;
+    return g_installedPrompter ? *g_installedPrompter : g_qtPrompter;
 }
 
 void InstallPrompter(Prompter *p)
@@ -231,8 +232,8 @@ namespace {
 // names none of its own.
 QString &LastFolderUsed()
 {
-    static QString folder;
-    return folder;
+    static QString g_lastFolderUsed;
+    return g_lastFolderUsed;
 }
 
 bool IsFolder(const QString &path)

@@ -21,12 +21,20 @@
 
 namespace {
 
-// Lives until the process ends, removing the folder then.
+// The test executable's one folder for profiles, data and sockets. Lives
+// until the process ends, removing the folder then.
 QTemporaryDir &SessionFolder()
 {
-    static QTemporaryDir folder;
-    return folder;
+    static QTemporaryDir g_sessionFolder;
+    return g_sessionFolder;
 }
+
+// What the test application is started with: Qt keeps them for its life.
+struct TestArguments {
+    int argc = 1;
+    char name[11] = "zot3-tests";
+    char *argv[2] = {name, nullptr};
+};
 
 void PointAtSessionFolder()
 {
@@ -44,18 +52,17 @@ void PointAtSessionFolder()
 
 QApplication &EnsureTestApplication()
 {
-    static QApplication *app = [] {
+    // The test executable's one application.
+    static QApplication *const g_testApplication = [] {
         PointAtSessionFolder();
-        static int argc = 1;
-        static char name[] = "zot3-tests";
-        static char *argv[] = {name, nullptr};
+        static TestArguments g_testArguments;
         SetApplicationIdentity();
         // Never deleted: Qt's own globals outlive static destruction otherwise.
-        auto *created = new QApplication(argc, argv);
+        auto *created = new QApplication(g_testArguments.argc, g_testArguments.argv);
         SetNumericLocale(); // after the application, which sets the desktop's locale
         return created;
     }();
-    return *app;
+    return *g_testApplication;
 }
 
 void ClearTestProfile()

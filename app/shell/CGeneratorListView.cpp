@@ -25,10 +25,6 @@
 #include <memory>
 #include <utility>
 
-std::function<int32_t(const PortAddress &)> CGeneratorListView::s_forceInit = [](const PortAddress &card) {
-    return CGenerator::ForceInit(card);
-};
-
 namespace {
 
 constexpr int kBaudColumn = 4;
@@ -91,7 +87,8 @@ bool CGeneratorListView::MayRun(const CGeneratorView *view) const
 
 // --- The list ----------------------------------------------------------------
 
-CGeneratorListView::CGeneratorListView(QWidget *parent) : QWidget(parent), m_list(new QTreeWidget(this))
+CGeneratorListView::CGeneratorListView(QWidget *parent)
+    : QWidget(parent), m_list(new QTreeWidget(this)), m_forceInit(&CGenerator::ForceInit)
 {
     SetControlId(m_list, IDC_GENERATOR_LIST);
     auto *layout = new QVBoxLayout(this);
@@ -423,7 +420,7 @@ void CGeneratorListView::ForceInit()
     }
     // The box lets messages through; a removal waits for it.
     Operation operation(*this);
-    if (s_forceInit(card) == 0)
+    if (m_forceInit(card) == 0)
         MessageBox(this, PromptText(IDS_NOT_DETECTED, {port}), PromptText(IDS_NOT_DETECTED_CAPTION),
                    MB_OK | MB_ICONWARNING);
     else

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class CDataListView;
 class CGenerator;
@@ -95,9 +96,10 @@ public:
     void StartOperation() { ++m_operations; }
     void EndOperation();
 
-    // The library's forced initialisation; tests replace it. Returns
-    // non-zero when a generator was found on the port.
-    static std::function<int32_t(const PortAddress &card)> s_forceInit;
+    // The library's forced initialisation unless a test sets its own.
+    // Returns non-zero when a generator was found on the port.
+    using ForceInitCall = std::function<int32_t(const PortAddress &card)>;
+    void SetForceInit(ForceInitCall forceInit) { m_forceInit = std::move(forceInit); }
 
     QTreeWidget *List() const { return m_list; }
 
@@ -124,4 +126,5 @@ private:
     CDataListView *m_dataList = nullptr;
     int m_operations = 0;
     QList<QPointer<CGeneratorView>> m_pendingRemovals;
+    ForceInitCall m_forceInit;
 };

@@ -6,6 +6,7 @@
 #include "CGeneratorListView.h"
 #include "CGeneratorView.h"
 #include "CImageEditor.h"
+#include "ClearEditorClipboards.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
 #include "Prompts.h"
@@ -21,8 +22,6 @@
 #include <algorithm>
 
 using namespace ProfileKeys;
-
-std::function<void()> CMainWindow::s_clearEditorClipboards;
 
 namespace {
 
@@ -42,7 +41,8 @@ constexpr ToolSlot kReapOrder[] = {ToolSlot::Extraction, ToolSlot::Restoration, 
 
 } // namespace
 
-CMainWindow::CMainWindow() : m_helpFile(QStringLiteral("VERSION 3 HELP.hlp"))
+CMainWindow::CMainWindow()
+    : m_helpFile(QStringLiteral("VERSION 3 HELP.hlp")), m_clearEditorClipboards(ClearEditorClipboards)
 {
     setObjectName(QStringLiteral("CMainWindow"));
     CImageEditor::SetFixedAspect(false); // before any image editor exists
@@ -419,8 +419,8 @@ void CMainWindow::DestroyWindow()
     SavePlacement();
     for (ToolSlot slot : kReapOrder)
         DestroyTool(slot);
-    if (s_clearEditorClipboards)
-        s_clearEditorClipboards();
+    if (m_clearEditorClipboards)
+        m_clearEditorClipboards();
     m_generatorList->RemoveAll(); // closes every port
     m_dataList->DeleteAll();      // closeEvent has offered the modified ones for saving
 }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 class CDataListView;
 class CGenData;
@@ -75,8 +76,9 @@ public:
     QMenu *SystemMenu() const { return m_systemMenu; }
     QSplitter *Splitter() const { return m_splitter; }
 
-    // Set by the items that keep clipboards of their editors.
-    static std::function<void()> s_clearEditorClipboards;
+    // Empties the editors' clipboards as the window goes (ClearEditorClipboards
+    // unless a test watches it).
+    void SetClearEditorClipboards(std::function<void()> clear) { m_clearEditorClipboards = std::move(clear); }
     // The help file, beside the program.
     void SetHelpFile(const QString &name) { m_helpFile = name; }
     void OpenHelpFile() override;
@@ -122,6 +124,7 @@ private:
     QMenu *m_systemMenu = nullptr;
     CommandRouter m_router;
     QString m_helpFile;
+    std::function<void()> m_clearEditorClipboards;
     bool m_destroyed = false;
     bool m_started = false; // shown once: the start-up text of the status pane is gone
     int m_pendingRow0 = 0; // height for splitter row 0 once the window is laid out; 0: none

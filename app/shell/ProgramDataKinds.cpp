@@ -11,14 +11,12 @@
 #include "CDiagnosticsDlg.h"
 #include "CImage.h"
 #include "CImageEditor.h"
-#include "ClearEditorClipboards.h"
 #include "CProgressDlg.h"
 #include "CGeneratorViewChild.h"
 #include "CKnobList.h"
 #include "CKnobListEditor.h"
 #include "CFontData.h"
 #include "CFontEditor.h"
-#include "CMainWindow.h"
 #include "CPixelMap.h"
 #include "CPixelMapEditor.h"
 #include "CSequence.h"
@@ -157,7 +155,6 @@ void RegisterProgramDataKinds()
     });
     RegisterPixelMaps();
     RegisterFonts();
-    CMainWindow::s_clearEditorClipboards = ClearEditorClipboards;
 }
 
 void UnregisterProgramDataKinds()
@@ -177,5 +174,4 @@ void UnregisterProgramDataKinds()
     RegisterViewChildFactory(ViewChildKind::Diagnostics, {});
     UnregisterPixelMaps();
     UnregisterFonts();
-    CMainWindow::s_clearEditorClipboards = nullptr;
 }

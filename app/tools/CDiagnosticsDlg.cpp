@@ -2,6 +2,7 @@
 
 #include "CGenerator.h"
 #include "CGeneratorView.h"
+#include "CProgressDlg.h"
 #include "CanvasTreeRows.h"
 #include "DemonstrationRun.h"
 #include "DiagnosticsImages.h"
@@ -48,8 +49,8 @@ std::span<const DemonstrationRow> g_installedMethods;
 // direct-call binding, so one window at a time runs.
 QList<CDiagnosticsDlg *> &Windows()
 {
-    static QList<CDiagnosticsDlg *> windows;
-    return windows;
+    static QList<CDiagnosticsDlg *> g_diagnosticsWindows;
+    return g_diagnosticsWindows;
 }
 
 } // namespace
@@ -498,7 +499,10 @@ void CDiagnosticsDlg::OnDmaBenchmark()
     // Each test's boxes: its memory window's address before its loop, and
     // after it what went wrong.
     const auto test = [&](int region, int kind, uint32_t pattern) {
-        const DmaTestReport report = m_generator->DmaTests(region, kind, pattern, ShowingNotice(this), m_dmaRegionOneWords);
+        CProgressDlg progress(m_generator->GetOwner(), true);
+        const DmaTestReport report =
+            m_generator->DmaTests(progress, region, kind, pattern, ShowingNotice(this), m_dmaRegionOneWords);
+        progress.DestroyWindow();
         ShowToolResult(self, report);
         return report;
     };

@@ -9,8 +9,9 @@ void CommandHistory::Add(const QString& line)
         m_lines.removeFirst();
 }
 
+// The one command history every terminal window shares.
 CommandHistory& TerminalHistory()
 {
-    static CommandHistory history;
-    return history;
+    static CommandHistory g_terminalHistory;
+    return g_terminalHistory;
 }

@@ -33,15 +33,16 @@ QPixmap PaintPin(bool pinned)
     return picture;
 }
 
+// The painted bitmaps in place of those the program does not carry; each layer that paints some adds them.
 QHash<unsigned, QPixmap> &Table()
 {
-    static QHash<unsigned, QPixmap> table = [] {
+    static QHash<unsigned, QPixmap> g_bitmapTable = [] {
         QHash<unsigned, QPixmap> painted;
         painted.insert(IDB_PIN_OUT, PaintPin(false));
         painted.insert(IDB_PIN_IN, PaintPin(true));
         return painted;
     }();
-    return table;
+    return g_bitmapTable;
 }
 
 } // namespace

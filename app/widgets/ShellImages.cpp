@@ -1,16 +1,19 @@
 #include "ShellImages.h"
 
 #include "BitmapResources.h"
+#include "LetterPicture.h"
 #include "StatePictureIcon.h"
 #include "StringTable.h"
 
-#include <QHash>
 #include <QBitmap>
 #include <QPainter>
 #include <QPixmap>
 
-namespace {
+#include <algorithm>
+#include <array>
+#include <iterator>
 
+namespace {
 
 struct Painted {
     int index;
@@ -30,24 +33,6 @@ const Painted kPainted[] = {
     {kIconPixelMap, QColor(200, 120, 20), "M"},
 };
 
-QPixmap PaintImage(const Painted &p)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(p.colour);
-    painter.setPen(p.colour.darker());
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(p.letter));
-    return pixmap;
-}
-
 QList<QIcon> BuildImages()
 {
     QList<QIcon> images(kShellImageCount);
@@ -62,8 +47,27 @@ QList<QIcon> BuildImages()
         return images;
     }
     for (const Painted &p : kPainted)
-        images[p.index] = QIcon(PaintImage(p));
+        images[p.index] = QIcon(LetterPicture(p.colour, p.letter));
     return images;
+}
+
+// The row's own picture, crossed by a red stroke on a white edge: the
+// generator does not answer. 16 x 16, as the list's pictures are.
+QIcon StruckThrough(int icon)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const QList<QIcon> &images = ShellImageList();
+    if (icon >= 0 && icon < images.size())
+        painter.drawPixmap(0, 0, images[icon].pixmap(16, 16));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
+    painter.setPen(QPen(QColor(220, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -76,11 +80,19 @@ const QList<QIcon> &ShellImageList()
 
 QIcon RowIcon(int mark, int icon)
 {
-    static QHash<int, QIcon> cache;
-    const int key = mark * 100 + icon;
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    return cache[key] = StatePictureIcon(ShellImageList(), mark > 0 ? mark : -1, icon);
+    // Every picture with each mark a row shows, made once.
+    static constexpr int kRowMarks[] = {0, kMarkModified, kMarkEditorOpen};
+    static const auto icons = [] {
+        std::array<std::array<QIcon, kShellImageCount>, std::size(kRowMarks)> made;
+        for (size_t m = 0; m < made.size(); ++m)
+            for (int i = 0; i < kShellImageCount; ++i)
+                made[m][size_t(i)] = StatePictureIcon(ShellImageList(), kRowMarks[m] > 0 ? kRowMarks[m] : -1, i);
+        return made;
+    }();
+    const auto *row = std::find(std::begin(kRowMarks), std::end(kRowMarks), mark);
+    if (row == std::end(kRowMarks) || icon < 0 || icon >= kShellImageCount)
+        return StatePictureIcon(ShellImageList(), mark > 0 ? mark : -1, icon);
+    return icons[size_t(row - std::begin(kRowMarks))][size_t(icon)];
 }
 
 QString MarkTip(int mark)
@@ -140,22 +152,12 @@ QIcon DeleteToolImage()
 
 QIcon LinkLostRowIcon(int icon)
 {
-    static QHash<int, QIcon> cache;
-    if (const auto it = cache.constFind(icon); it != cache.constEnd())
-        return *it;
-    // The row's own picture, crossed by a red stroke on a white edge: the
-    // generator does not answer. 16 x 16, as the list's pictures are.
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QList<QIcon> &images = ShellImageList();
-    if (icon >= 0 && icon < images.size())
-        painter.drawPixmap(0, 0, images[icon].pixmap(16, 16));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
-    painter.setPen(QPen(QColor(220, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
-    painter.end();
-    return cache[icon] = QIcon(pixmap);
+    // Every picture struck through, made once.
+    static const auto icons = [] {
+        std::array<QIcon, kShellImageCount> made;
+        for (int i = 0; i < kShellImageCount; ++i)
+            made[size_t(i)] = StruckThrough(i);
+        return made;
+    }();
+    return icon >= 0 && icon < kShellImageCount ? icons[size_t(icon)] : StruckThrough(icon);
 }

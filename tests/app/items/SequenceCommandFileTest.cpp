@@ -71,6 +71,7 @@ struct ImportCase {
     QString name;
     std::vector<std::pair<QString, QString>> names; // format, image of each step
     std::vector<StepValueArray> values;
+    const char *error = ""; // the box's text
 };
 
 StepValueArray WithDuration(qint32 row)
@@ -101,8 +102,10 @@ const ImportCase kImports[] = {
       "SEQE"},
      true, "S", {{"", ""}, {"", ""}}, {{0, 1, 1, kUnsetValue, kUnsetValue, 11, kUnsetValue}, kAllUnset}},
     {"a bad value", {"SEQN S", "STEP 1", "IMGL A", "STEP 2", "IVER three", "STEP 3"}, false, "S",
-     {{"", "A"}, {"", ""}}, {kAllUnset, kAllUnset}},
-    {"a value missing", {"SEQN S", "STEP 1", "XVSG 1 0"}, false, "S", {{"", ""}}, {kAllUnset}},
+     {{"", "A"}, {"", ""}}, {kAllUnset, kAllUnset}, "The value of IVER (\"three\") is not a whole number."},
+    {"a value beyond 32 bits", {"SEQN S", "STEP 1", "OUTG 2147483648"}, false, "S", {{"", ""}}, {kAllUnset},
+     "The value of OUTG (\"2147483648\") is not a whole number."},
+    {"a value missing", {"SEQN S", "STEP 1", "XVSG 1 0"}, false, "S", {{"", ""}}, {kAllUnset}, "XVSG has no value."},
 };
 
 TEST_F(SequenceCommandFileTest, ImportsEveryFormOfTheFile)
@@ -112,6 +115,7 @@ TEST_F(SequenceCommandFileTest, ImportsEveryFormOfTheFile)
         CSequence sequence;
         EXPECT_EQ(sequence.ImportCommandLines(lines), c.ok) << c.what;
         EXPECT_EQ(sequence.LastError().isEmpty(), c.ok) << c.what;
+        EXPECT_EQ(sequence.LastError(), QString::fromLatin1(c.error)) << c.what;
         EXPECT_EQ(sequence.GetName(), c.name) << c.what;
         ASSERT_EQ(sequence.Steps().size(), c.names.size()) << c.what;
         for (size_t i = 0; i < c.names.size(); ++i) {

@@ -8,17 +8,33 @@ in the program's sources and prints each as file:line:
           RegularFile's guarded open (the program's own logs and scratch
           files): QSaveFile, a QFile opened WriteOnly, ReadWrite, Append or
           Truncate, fopen with "w", "a" or "+", std::ofstream or fstream,
-          open() with O_WRONLY, O_RDWR, O_CREAT, O_TRUNC or O_APPEND.
+          open() with O_WRONLY, O_RDWR, O_CREAT, O_TRUNC or O_APPEND. A mode
+          or flags kept in a variable or made by a function are read where
+          the file gives them; a mode the scan cannot tell read-only (a
+          parameter, a function of another file) counts as a write.
   read    a file read whole outside SafeFile::ReadWhole, the one reader
           with a bound: readAll(), QFile::copy, read(size()), a file mapped
-          or streamed whole through an iterator.
-  box     a box or dialog shown (Prompts.h's entry points, a Qt dialog)
-          from the link, bitmap or data layer outside the files that are
-          windows or the prompt points named in PROMPT_FILES: a model, a
-          reader, a writer or a link workflow reports up and its window
-          shows the box.
-  global  a g_ variable defined in app/ that the README's list of globals
-          (the "Data travels as parameters" convention) does not name.
+          or streamed whole through an iterator, and a read of 1 MiB or
+          more in one call (read(1 << 30), a constant or a type's limit):
+          no piece of any format comes near that, so it reads the file
+          whole under a bound of its own instead of its format's.
+  box     a box or dialog shown (Prompts.h's entry points, a Qt box) or a
+          dialog made or run (an object of QDialog, a Q...Dialog or one of
+          the program's ...Dlg and ...Dialog classes, or its exec(),
+          open() or show()) in the link, bitmap or data layer outside the
+          files that are windows or the prompt points named in PROMPT_FILES
+          and their headers: a model, a reader, a writer or a link workflow
+          reports up and its window shows the box.
+  global  a writable global without a g_ name, a g_ variable defined in
+          app/ that the README's list of globals (the "Data travels as
+          parameters" convention) does not name, and a g_ name defined in
+          a second place. A global is a variable of static storage: at
+          namespace scope, a class's static member or a function's static
+          (a global in another form). It is writable unless its object is
+          const: constexpr, or const with every "*" const too; a table
+          built once on first use (static const auto table = Build()) is a
+          constant, a cache that fills as it is used is not, nor is a
+          T *const or a const unique_ptr<T> to a T that is not const.
   loop    a loop whose body calls a generator's command or query members
           (Cmd..., Query..., SendCommand..., SendQuery...) outside a job:
           one hand-off to the port thread per command. Inside a
@@ -162,6 +178,59 @@ class Source:
 
 # --- write and read ----------------------------------------------------------------
 
+def definitions(src, name):
+    """Token ranges of what a name is given in its file: an initializer or
+    an assignment (=, |=, a braced or parenthesised initializer) or, for a
+    function, its body."""
+    ranges = []
+    for i, (kind, text, _) in enumerate(src.toks):
+        if kind != "name" or text != name or src.is_member(i):
+            continue
+        after = src.text_at(i + 1)
+        if after == "(" and i + 1 in src.match:
+            body = src.match[i + 1] + 1
+            while src.text_at(body) in ("const", "noexcept", "override"):
+                body += 1
+            if src.text_at(body) == "{" and body in src.match:
+                ranges.append((body + 1, src.match[body]))  # a function's body: what it returns
+                continue
+        if src.text_at(i - 1) == "::":
+            continue
+        start = None
+        if after == "=" and src.text_at(i + 2) != "=":
+            start = i + 2
+        elif after in ("|", "+") and src.text_at(i + 2) == "=":
+            start = i + 3
+        elif after in ("{", "(") and i + 1 in src.match:
+            closed = src.match[i + 1]
+            if src.kind_at(i - 1) == "name" or src.text_at(i - 1) in ("*", "&", ">"):
+                ranges.append((i + 2, closed))
+            continue
+        if start is None:
+            continue
+        end = start
+        while end < len(src.toks) and src.text_at(end) not in (";", ",", ")", "}"):
+            end = src.match.get(end, end) + 1 if src.text_at(end) in "({[" else end + 1
+        ranges.append((start, end))
+    return ranges
+
+
+def resolved_names(src, start, end, known=frozenset(), depth=3):
+    """The names of a range and, for each name not in known, of what its
+    file gives it (a mode or flags kept in a variable or made by a function)."""
+    names = src.names_in(start, end)
+    if depth == 0:
+        return names
+    for name in list(names - known):
+        for first, last in definitions(src, name):
+            names |= resolved_names(src, first, last, known, depth - 1)
+    return names
+
+
+OPEN_MODES = WRITE_FLAGS | {"ReadOnly", "Text", "Unbuffered", "ExistingOnly", "NotOpen"}
+POSIX_READ_FLAGS = {"O_RDONLY"}
+
+
 def write_findings(src):
     if WRITERS.match(src.relative):
         return []
@@ -178,17 +247,99 @@ def write_findings(src):
             if not literal or re.search(r"[wa+]", mode[0][1]):
                 found.append((line, "write", f"{text}(..., {mode[0][1] if literal else 'a mode given'})"))
         elif text in ("open", "openat", "creat") and src.is_call(i) and not src.is_member(i):
-            if text == "creat" or src.names_in(i + 2, src.match.get(i + 1, i + 2)) & POSIX_WRITE_FLAGS:
+            args = src.arguments(i)
+            flags = resolved_names(src, args[1][0], args[-1][1], POSIX_WRITE_FLAGS | POSIX_READ_FLAGS) \
+                if len(args) > 1 else set()
+            if text == "creat" or flags & POSIX_WRITE_FLAGS:
                 found.append((line, "write", f"{text}() for writing"))
+            elif len(args) > 1 and not flags & POSIX_READ_FLAGS:
+                found.append((line, "write", f"{text}() with flags the scan cannot tell read-only"))
         elif text == "open" and src.is_call(i) and src.is_member(i):
             args = src.arguments(i)
             receiver = src.text_at(i - 2)
-            if args and src.names_in(*args[0]) & WRITE_FLAGS and not src.declared_as(receiver, NOT_FILES):
+            if len(args) != 1 or src.declared_as(receiver, NOT_FILES | {"ifstream"}):
+                continue  # a handle opened elsewhere (checked where it was opened), or no file
+            mode = resolved_names(src, *args[0], OPEN_MODES)
+            if mode & WRITE_FLAGS:
                 found.append((line, "write", f"{receiver}.open() for writing"))
+            elif "ReadOnly" not in mode:
+                found.append((line, "write", f"{receiver}.open() with a mode the scan cannot tell read-only"))
     return found
 
 
-def read_findings(src):
+# A read of this many bytes or more in one call is a file read whole: no
+# piece of any of the program's formats (a header, a record, a block) comes
+# near it, and a format's whole-file bound belongs to SafeFile::ReadWhole.
+WHOLE_READ_BYTES = 1 << 20
+LIMITS = {"INT_MAX": 2 ** 31 - 1, "INT32_MAX": 2 ** 31 - 1, "UINT_MAX": 2 ** 32 - 1, "UINT32_MAX": 2 ** 32 - 1,
+          "LONG_MAX": 2 ** 63 - 1, "LLONG_MAX": 2 ** 63 - 1, "INT64_MAX": 2 ** 63 - 1, "SIZE_MAX": 2 ** 64 - 1,
+          "UINT64_MAX": 2 ** 64 - 1}
+NUMBER_TYPES = re.compile(r"^(int|unsigned|long|short|size_t|std|u?int\d+_t|q(u)?int\d+|qsizetype|qint64|auto)$")
+ARITHMETIC = {"(", ")", "+", "-", "*", "/", "%", "<", ">", "|", "&", "~"}
+
+
+def constant_value(toks, constants):
+    """The value of a constant expression of numbers, the program's own
+    constants and the limits of its types; None for anything else."""
+    out = []
+    n = 0
+    while n < len(toks):
+        kind, text, _ = toks[n]
+        if text in ("static_cast", "numeric_limits") and n + 1 < len(toks) and toks[n + 1][1] == "<":
+            close = next((m for m in range(n + 2, len(toks)) if toks[m][1] == ">"), None)
+            if close is None:
+                return None
+            if text == "numeric_limits":
+                if close + 3 < len(toks) and toks[close + 2][1] == "max":
+                    out.append(str(2 ** 63 - 1))
+                    n = close + 5 if close + 4 < len(toks) and toks[close + 4][1] == ")" else close + 3
+                    continue
+                return None
+            n = close + 1
+            continue
+        if kind == "num":
+            digits = text.replace("'", "").rstrip("uUlL")
+            try:
+                out.append(str(int(digits, 0) if not re.fullmatch(r"0\d+", digits) else int(digits, 8)))
+            except ValueError:
+                return None
+        elif kind == "name" and text in LIMITS:
+            out.append(str(LIMITS[text]))
+        elif kind == "name" and text in constants:
+            if constants[text] is None:
+                return None
+            out.append(str(constants[text]))
+        elif kind == "name" and NUMBER_TYPES.match(text) or text == "::":
+            pass  # a cast or a namespace
+        elif kind == "punct" and text in ARITHMETIC:
+            out.append("//" if text == "/" else text)
+        else:
+            return None
+        n += 1
+    try:
+        value = eval("".join(out), {"__builtins__": {}})  # numbers and operators only
+    except Exception:
+        return None
+    return value if isinstance(value, int) else None
+
+
+CONSTANT = re.compile(r"\b(?:constexpr|const)\b[^;{}()]*?\b(k[A-Z]\w*)\s*(?:=\s*([^;{}]+);|\{([^;{}]*)\})")
+
+
+def program_constants(sources):
+    """The value of each k constant defined in the program by a constant expression."""
+    texts = {}
+    for src in sources:
+        for m in CONSTANT.finditer(src.text):
+            texts.setdefault(m.group(1), m.group(2) or m.group(3))
+    values = {}
+    for _ in range(4):  # constants made of constants
+        for name, text in texts.items():
+            values[name] = constant_value(tokens(text), values)
+    return values
+
+
+def read_findings(src, constants):
     if READERS.match(src.relative):
         return []
     found = []
@@ -206,17 +357,57 @@ def read_findings(src):
                 found.append((line, "read", f"{src.text_at(i - 2)}.readAll()"))
         elif text in ("read", "map") and src.is_call(i) and src.is_member(i):
             receiver = src.text_at(i - 2)
+            args = src.arguments(i)
+            if not args or src.declared_as(receiver, NOT_FILES):
+                continue
+            count = args[-1]
             if any(src.text_at(j) == receiver and src.text_at(j + 1) in (".", "->")
-                   and src.text_at(j + 2) in ("size", "bytesAvailable") for j in range(i + 2, src.match.get(i + 1, i))):
+                   and src.text_at(j + 2) in ("size", "bytesAvailable") for j in range(*count)):
                 found.append((line, "read", f"{receiver}.{text}() of its whole size"))
+                continue
+            value = constant_value(src.toks[count[0]:count[1]], constants)
+            if text == "read" and value is not None and value >= WHOLE_READ_BYTES:
+                found.append((line, "read", f"{receiver}.read() of {value} bytes, a whole file's"))
     return found
 
 
 # --- box ---------------------------------------------------------------------------
 
+# Dialogs: Qt's, and the program's own windows by their names' endings.
+DIALOG_TYPE = re.compile(r"^(QDialog|QWizard|Q\w+Dialog|\w+Dlg|\w+Dialog)$")
+# What runs or shows a dialog.
+RUN_CALLS = {"exec", "open", "show", "showNormal", "showMaximized", "setVisible"}
+
+
+def window_file(layer, name):
+    """A window or prompt point of PROMPT_FILES, or the header of one."""
+    stem = name.rsplit(".", 1)[0]
+    return any(listed.rsplit(".", 1)[0] == stem for listed in PROMPT_FILES[layer])
+
+
+def dialog_made(src, i):
+    """Whether the dialog type at i makes a dialog: an object of it, a new
+    one or one made by make_unique or make_shared."""
+    before, after = src.text_at(i - 1), src.text_at(i + 1)
+    if before in ("class", "struct", "friend", "::", "~", "public", "protected", "private") or after == "::":
+        return False
+    if before == "new" or (before == "<" and src.text_at(i - 2) in ("make_unique", "make_shared")):
+        return True
+    return src.kind_at(i + 1) == "name" and after not in ("const", "final")
+
+
+def dialog_receiver(src, name):
+    """Whether a name holds a dialog: an object of, pointer to or reference
+    to a dialog type, or a new one."""
+    pattern = r"\b(QDialog|QWizard|Q\w+Dialog|\w+Dlg|\w+Dialog)\b\s*>?\s*[*&]*\s*%s\b" % re.escape(name)
+    made = r"\b%s\s*(=|\{|\()\s*(new\s+|std::make_unique\s*<\s*|std::make_shared\s*<\s*)" \
+           r"(QDialog|QWizard|Q\w+Dialog|\w+Dlg|\w+Dialog)\b" % re.escape(name)
+    return bool(re.search(pattern, src.text) or re.search(made, src.text))
+
+
 def box_findings(src):
     layer, _, name = src.relative.partition("/")
-    if layer not in PROMPT_FILES or "/" in name or name in PROMPT_FILES[layer]:
+    if layer not in PROMPT_FILES or "/" in name or window_file(layer, name):
         return []
     found = []
     for i, (kind, text, line) in enumerate(src.toks):
@@ -226,6 +417,10 @@ def box_findings(src):
             found.append((line, "box", f"{text}() in the {layer} layer"))
         elif text in QT_DIALOGS:
             found.append((line, "box", f"{text} in the {layer} layer"))
+        elif DIALOG_TYPE.match(text) and dialog_made(src, i):
+            found.append((line, "box", f"a {text} made in the {layer} layer"))
+        elif text in RUN_CALLS and src.is_call(i) and src.is_member(i) and dialog_receiver(src, src.text_at(i - 2)):
+            found.append((line, "box", f"{src.text_at(i - 2)}.{text}() of a dialog in the {layer} layer"))
     return found
 
 
@@ -247,43 +442,270 @@ def readme_globals(readme):
     return names if any(l.startswith("- Data travels as parameters") for l in lines) else None
 
 
-def global_definitions(src):
-    """(line, name) of each g_ variable defined: at namespace scope or static."""
-    found = []
-    scopes = []  # True for a namespace's brace
-    statement = []  # the tokens of the statement so far
-    for i, (kind, text, line) in enumerate(src.toks):
-        if kind == "punct" and text == "{":
-            before = [t for _, t, _ in src.toks[max(0, i - 3):i]]
-            scopes.append(bool(before) and ("namespace" in before[-2:] or before[-2:] == ["extern", '"C"']))
-            statement = []
+# A variable of static storage is a global wherever it is written: at
+# namespace scope, static in a class, or static in a function (a function's
+# static is a global in another form). It is writable unless its object is
+# const: constexpr, or const with every "*" of its declarator const too (a
+# table built once on first use, static const auto table = Build(), is a
+# constant; a cache that fills as it is used is not). A const smart pointer
+# to an object that is not const is writable.
+
+NOT_DECLARATIONS = {"using", "typedef", "template", "friend", "namespace", "static_assert", "return", "enum",
+                    "class", "struct", "union", "extern", "goto", "case", "default", "if", "for", "while", "do",
+                    "switch", "else", "try", "catch", "throw", "delete", "break", "continue", "co_return"}
+SPECIFIERS = {"static", "thread_local", "inline", "constinit", "constexpr", "const", "mutable", "volatile"}
+ACCESS = {"public", "private", "protected", "signals", "slots", "Q_SIGNALS", "Q_SLOTS"}
+# A brace after these opens a block, not an initializer.
+BLOCK_BEFORE = {")", "const", "override", "noexcept", "final", "mutable", "else", "do", "try", "]", ";", "{", "}",
+                ":"}
+SMART_POINTERS = {"unique_ptr", "shared_ptr", "QPointer", "QScopedPointer", "QSharedPointer", "reference_wrapper"}
+# Macros written without a semicolon at the head of a declaration.
+BARE_MACRO = re.compile(r"^Q_[A-Z_]+$")
+
+
+def preprocessor_lines(text):
+    lines = set()
+    going_on = False
+    for number, line in enumerate(text.split("\n"), 1):
+        if going_on or line.lstrip().startswith("#"):
+            lines.add(number)
+            going_on = line.rstrip().endswith("\\")
+        else:
+            going_on = False
+    return lines
+
+
+def lambda_body(src, i):
+    """Whether the brace at i opens a lambda's body."""
+    j = i - 1
+    if src.text_at(j) == "]":
+        return True
+    if src.kind_at(j) == "name" or src.text_at(j) == ">":
+        k = j  # a trailing return type: back to its arrow
+        while k > 0 and src.text_at(k) not in ("->", ";", "{", "}", ")", "="):
+            k = src.match.get(k, k) - 1 if src.text_at(k) == "]" else k - 1
+        if src.text_at(k) == "->":
+            j = k - 1
+    while src.text_at(j) in ("mutable", "noexcept", "constexpr"):
+        j -= 1
+    return src.text_at(j) == ")" and j in src.match and src.text_at(src.match[j] - 1) == "]"
+
+
+def brace_kind(src, i, statement):
+    """What the brace at i opens: a namespace, class, enum, block (a
+    function's or a statement's), lambda or initializer."""
+    words = [src.text_at(j) for j in statement]
+    before = src.text_at(i - 1)
+    if "namespace" in words or words[-2:] == ["extern", '"C"']:
+        return "namespace"
+    if "enum" in words:
+        return "enum"
+    if any(w in ("class", "struct", "union") for w in words) and before not in (")", "=", ",") \
+            and "=" not in words and "(" not in words:
+        return "class"
+    if lambda_body(src, i):
+        return "lambda"
+    if not statement or before in BLOCK_BEFORE or "->" in words and "=" not in words:
+        return "block"
+    return "init"
+
+
+def writable(type_texts):
+    """Whether an object declared with these type tokens can be changed through its name."""
+    if "constexpr" in type_texts:
+        return False
+    depth = 0
+    base_const = False
+    pointer_consts = []  # for each top-level "*": whether a const follows it
+    reference = False
+    smart_const = None
+    for n, text in enumerate(type_texts):
+        if text == "<":
+            if depth == 0 and n > 0 and type_texts[n - 1] in SMART_POINTERS:
+                smart_const = n + 1 < len(type_texts) and type_texts[n + 1] == "const"
+            depth += 1
+        elif text == ">":
+            depth -= 1
+        elif depth:
             continue
-        if kind == "punct" and text == "}":
-            if scopes:
-                scopes.pop()
-            statement = []
+        elif text == "*":
+            pointer_consts.append(False)
+        elif text == "&":
+            reference = True
+        elif text == "const":
+            if pointer_consts:
+                pointer_consts[-1] = True
+            elif not reference:
+                base_const = True
+    if smart_const is False:
+        return True
+    return not (base_const and all(pointer_consts))
+
+
+def declarators(src, statement, scope):
+    """(name index, writable) of each variable of static storage a statement
+    defines in a scope ("namespace", "class" or "block")."""
+    toks = list(statement)
+    while toks and BARE_MACRO.match(src.text_at(toks[0])):
+        if len(toks) > 1 and src.text_at(toks[1]) == "(" and toks[1] in src.match:
+            close = src.match[toks[1]]
+            toks = [j for j in toks if j > close]
+        else:
+            toks = toks[1:]
+    if not toks or src.text_at(toks[0]) in NOT_DECLARATIONS:
+        return []
+    leading = set()
+    for j in toks:
+        if src.text_at(j) not in SPECIFIERS:
+            break
+        leading.add(src.text_at(j))
+    if scope != "namespace" and not leading & {"static", "thread_local"}:
+        return []
+    head = []  # up to the first top-level "=", "{", ":", "," or "["
+    paren = None
+    depth = 0
+    for j in toks:
+        text = src.text_at(j)
+        if depth == 0 and text in ("=", "{", ":", ",", "[", ";"):
+            break
+        if text in ("<", "(", "["):
+            if depth == 0 and text == "(" and paren is None:
+                paren = len(head)
+            depth += 1
+        elif text in (">", ")", "]"):
+            depth -= 1
+        head.append(j)
+    texts = [src.text_at(j) for j in head]
+    if "operator" in texts:
+        return []
+    if paren is not None:
+        if paren + 1 < len(head) and texts[paren + 1] in ("*", "&"):
+            names = [j for j in head[paren:] if src.kind_at(j) == "name"]  # a function's pointer: void (*f)(int)
+            return [(names[0], True)] if names else []
+        if scope != "block":
+            return []  # a function
+        head, texts = head[:paren], texts[:paren]  # static T name(arguments);
+    names = [n for n, j in enumerate(head) if src.kind_at(j) == "name" and texts[n] not in SPECIFIERS]
+    if len(names) < 2 or src.text_at(head[names[-1]] - 1) in ("::", ".", "->"):
+        return []  # an expression, a macro, or a member defined outside its class (its declaration counts)
+    first = names[-1]
+    found = [(head[first], writable(texts[:first]))]
+    base = texts[:first]
+    while base and base[-1] in ("*", "&", "const"):
+        base = base[:-1]
+    # The statement's further declarators: int a = 0, *b;
+    rest = toks[toks.index(head[-1]) + 1:]
+    depth = 0
+    angles = 0  # a template's arguments: QHash<int, QIcon>
+    for n, j in enumerate(rest):
+        text = src.text_at(j)
+        if text in ("(", "[", "{"):
+            depth += 1
+        elif text in (")", "]", "}"):
+            depth -= 1
+        elif text == "<" and src.kind_at(j - 1) == "name" and src.kind_at(j + 1) == "name":
+            angles += 1
+        elif text == ">" and angles:
+            angles -= 1
+        elif angles:
             continue
-        if kind == "punct" and text == ";":
-            statement = []
-            continue
-        statement.append(i)
-        if kind != "name" or not GLOBAL_NAME.match(text):
-            continue
-        at_namespace = all(scopes)
-        words = [src.text_at(j) for j in statement]
-        if "extern" in words or "(" in words or "::" == src.text_at(i - 1):
-            continue
-        if not (at_namespace or words[0] in ("static", "thread_local")):
-            continue
-        if (src.kind_at(i - 1) == "name" or src.text_at(i - 1) in ("*", "&", ">")) \
-                and src.text_at(i - 1) not in CONTROL and src.text_at(i + 1) in ("=", ";", "{", "[", ","):
-            found.append((line, text))
+        elif depth == 0 and text == ",":
+            own = []
+            for k in rest[n + 1:]:
+                if src.kind_at(k) == "name" and src.text_at(k) != "const":
+                    found.append((k, writable(base + own)))
+                    break
+                own.append(src.text_at(k))
     return found
 
 
-def global_findings(src, listed):
-    return [(line, "global", f"{name} is not in the README's list of globals")
-            for line, name in global_definitions(src) if name not in listed]
+def static_variables(src):
+    """(line, name, scope, writable) of each variable of static storage."""
+    hidden = preprocessor_lines(src.text)
+    found = []
+
+    def expressions(start, end):
+        """The bodies of the lambdas in an expression or initializer."""
+        i = start
+        while i < end:
+            if src.text_at(i) == "{" and i in src.match and lambda_body(src, i):
+                scope(i + 1, src.match[i], "block")
+                i = src.match[i]
+            i += 1
+
+    def scope(start, end, kind):
+        statement = []
+        i = start
+        while i < end:
+            tkind, text, line = src.toks[i]
+            if line in hidden:
+                i += 1
+                continue
+            if tkind == "punct" and text == "{" and i in src.match:
+                close = src.match[i]
+                inner = "init" if kind == "enum" else brace_kind(src, i, statement)
+                if inner in ("namespace", "class", "block"):
+                    scope(i + 1, close, inner)
+                    statement = []
+                elif inner == "lambda":
+                    scope(i + 1, close, "block")
+                    statement += [i, close]
+                elif inner == "enum":
+                    statement = []
+                else:
+                    expressions(i + 1, close)
+                    statement += [i, close]
+                i = close + 1
+                continue
+            if tkind == "punct" and text == "(" and i in src.match:
+                close = src.match[i]
+                expressions(i + 1, close)
+                statement += [j for j in range(i, close + 1) if src.toks[j][2] not in hidden]
+                i = close + 1
+                continue
+            if tkind == "punct" and text == ";":
+                if statement and kind != "enum":
+                    found.extend((src.line_at(j), src.text_at(j), kind, w)
+                                 for j, w in declarators(src, statement, kind))
+                statement = []
+            elif kind == "class" and tkind == "name" and text in ACCESS and src.text_at(i + 1) == ":":
+                statement = []
+                i += 1
+            else:
+                statement.append(i)
+            i += 1
+
+    scope(0, len(src.toks), "namespace")
+    return found
+
+
+def global_definitions(sources):
+    """Where each g_ name is defined: [(path, line)]."""
+    places = {}
+    for src in sources:
+        for line, name, _, _ in static_variables(src):
+            if GLOBAL_NAME.match(name):
+                places.setdefault(name, []).append((src.path, line))
+    return places
+
+
+def global_findings(src, listed, places):
+    """A writable global without a g_ name, a g_ name the README does not
+    list, and a g_ name defined in more than one place (the list names one
+    variable by it)."""
+    found = []
+    for line, name, scope, writable_ in static_variables(src):
+        if GLOBAL_NAME.match(name):
+            if name not in listed:
+                found.append((line, "global", f"{name} is not in the README's list of globals"))
+            elif len(places.get(name, [])) > 1:
+                where = ", ".join(f"{path}:{number}" for path, number in places[name])
+                found.append((line, "global", f"{name} is defined in more than one place: {where}"))
+        elif writable_:
+            what = {"namespace": "at namespace scope", "class": "a class's static member",
+                    "block": "a function's static"}[scope]
+            found.append((line, "global", f"{name}, {what}, is a writable global without a g_ name"))
+    return found
 
 
 # --- loop --------------------------------------------------------------------------
@@ -421,10 +843,13 @@ def scan(app, listed):
     """Every break of the conventions under app: (path, line, rule, what)."""
     sources = list(sources_under(app))
     job_only = job_only_functions(sources)
+    constants = program_constants(sources)
+    places = global_definitions(sources)
     found = []
     for src in sources:
         exempt = exempt_lines(src.text)
-        hits = write_findings(src) + read_findings(src) + box_findings(src) + global_findings(src, listed) \
+        hits = write_findings(src) + read_findings(src, constants) + box_findings(src) \
+            + global_findings(src, listed, places) \
             + loop_findings(src, job_only)
         found += [(src.path, line, rule, what) for line, rule, what in sorted(set(hits)) if line not in exempt]
     return found
@@ -460,7 +885,8 @@ HINTS = {
     "read": "a file read whole outside SafeFile::ReadWhole",
     "box": "a box shown from a layer that does not know the user's context: report up (bool and a why, or "
            "LastError()) and let the window show it",
-    "global": "a global the README does not list",
+    "global": "a writable global: a g_ name in the README's list where the program has one of a thing, else a "
+              "member or a parameter",
     "loop": "commands sent in a loop outside a job: run them in one CGenerator::RunCommands",
 }
 

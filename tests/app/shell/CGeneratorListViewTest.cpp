@@ -36,11 +36,6 @@ protected:
         ShellTest::SetUp();
         MakeWindow();
     }
-    void TearDown() override
-    {
-        CGeneratorListView::s_forceInit = std::exchange(savedForceInit, {});
-        ShellTest::TearDown();
-    }
 
     CGeneratorListView &Generators() { return *window->GetGeneratorListView(); }
 
@@ -68,8 +63,6 @@ protected:
         item->SetModified(modified);
         return item;
     }
-
-    std::function<int32_t(const PortAddress &)> savedForceInit = CGeneratorListView::s_forceInit;
 };
 
 // --- Disconnect ------------------------------------------------------------------------
@@ -155,11 +148,11 @@ TEST_F(GeneratorListTest, ForcedInitialisationRemovesOnlyTheGeneratorOnThatCard)
         WriteProfileInt("Port", numberKey, c.number);
         std::vector<std::pair<uint32_t, int32_t>> calls;
         QStringList rowsAtCall;
-        CGeneratorListView::s_forceInit = [&](const PortAddress &card) {
+        Generators().SetForceInit([&](const PortAddress &card) {
             calls.emplace_back(uint32_t(card.Kind()), card.Number());
             rowsAtCall = Models();
             return c.found;
-        };
+        });
         prompter.ExpectDialog(PromptMatch::Caption("Select a Port..."), [](QDialog &d) { d.accept(); });
         const QString sure = QStringLiteral("Are you absolutely sure you want to Re-Initialize a video generator "
                                             "located on port %1?").arg(c.port);

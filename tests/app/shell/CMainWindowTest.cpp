@@ -261,14 +261,13 @@ TEST_F(MainWindowTest, ClosingWritesPlacementThenClosesToolsGeneratorsAndItems)
     ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
     journal.clear();
     QStringList order;
-    CMainWindow::s_clearEditorClipboards = [&] {
+    window->SetClearEditorClipboards([&] {
         order.append(QStringLiteral("clipboards"));
         order.append(journal);
         EXPECT_NE(GetProfileInt("Window", "Main x2", -1), -1) << "placement is written first";
-    };
+    });
     prompter.ExpectMessage(PromptMatch::Id(32973).AndCaption("Save changes..."), IDNO, MB_YESNOCANCEL | MB_ICONQUESTION);
     window->close();
-    CMainWindow::s_clearEditorClipboards = nullptr;
     EXPECT_EQ(order.join(u','), "clipboards,extraction deleted,firmware deleted");
     EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 0);
     EXPECT_TRUE(g_generatorViews.isEmpty());

@@ -10,7 +10,7 @@ bool CFormat::Write(const QString &path, QString *why)
         AfxMessageBox(PromptText(IDS_FORMAT_CANNOT_BE_WRITTEN), MB_OK); // breaks: box
         return false;
     }
-    CNameDlg dialog(nullptr, m_name);
+    CNameDlg dialog(nullptr, m_name); // breaks: box
     if (DoModal(dialog) != IDOK) // breaks: box
         return false;
     QMessageBox::warning(nullptr, hint, hint); // breaks: box

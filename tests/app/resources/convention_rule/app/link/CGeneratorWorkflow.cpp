@@ -60,3 +60,26 @@ void CGenerator::RetryVersion()
     for (int attempt = 0; attempt < 3 && QueryVerf() == 0; ++attempt)
         Delay(1.0);
 }
+
+// A dialog made or run in the link: its window asks, and hands over the answer.
+int CGenerator::AskRate()
+{
+    QDialog d; d.exec(); // breaks: box
+    auto *ask = new CBaudRateDlg(nullptr); // breaks: box
+    ask->show(); // breaks: box
+    std::unique_ptr<CSelectPortDlg> port = std::make_unique<CSelectPortDlg>(nullptr); // breaks: box
+    return RunDialog(*port);
+}
+
+int CGenerator::RunDialog(QDialog &dialog)
+{
+    return dialog.exec(); // breaks: box
+}
+
+// A dialog handed in by its window is no box of the link's; a loop's exec is no dialog's.
+void CGenerator::Report(CProgressDlg *progress, const CBaudRateDlg &chosen)
+{
+    progress->SetStatus(IDC_STATUS1, chosen.RateText());
+    QEventLoop loop;
+    loop.exec();
+}

@@ -1,6 +1,12 @@
 // A tool window: its boxes are its own. Each line that breaks a rule ends
 // in a comment saying which; the scan must report exactly those lines.
 
+namespace {
+
+constexpr qint64 kLargestChunk = 64 * kMebibyte;
+
+} // namespace
+
 void CExampleToolDlg::OnSave()
 {
     if (!m_generator)
@@ -23,6 +29,32 @@ void CExampleToolDlg::OnSave()
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::WriteOnly);
     SafeFile::WriteWhole(m_path, buffer.data(), &notAFile);
+    // A mode or flags kept in a variable are read where the variable gets them.
+    const auto mode = QIODevice::WriteOnly;
+    QFile kept(m_path);
+    kept.open(mode); // breaks: write
+    QIODevice::OpenMode appending = QIODevice::ReadOnly;
+    appending |= QIODevice::Append;
+    kept.open(appending); // breaks: write
+    const QIODevice::OpenMode readMode = QIODevice::ReadOnly | QIODevice::Text;
+    kept.open(readMode);
+    const int flags = O_WRONLY | O_CREAT;
+    const int wd = ::open(m_path.toLocal8Bit().constData(), flags, 0644); // breaks: write
+    const int readFlags = O_RDONLY | O_CLOEXEC;
+    const int rd2 = ::open(m_path.toLocal8Bit().constData(), readFlags);
+    kept.open(ModeFor(m_kind)); // breaks: write
+    kept.open(ReadMode());
+}
+
+QIODevice::OpenMode CExampleToolDlg::ReadMode()
+{
+    return QIODevice::ReadOnly;
+}
+
+// A mode from the caller: the scan cannot tell it is read-only.
+void CExampleToolDlg::Reopen(QIODevice::OpenMode how)
+{
+    m_file.open(how); // breaks: write
 }
 
 void CExampleToolDlg::OnOpen()
@@ -31,6 +63,13 @@ void CExampleToolDlg::OnOpen()
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray head = file.read(kHeaderBytes);
+    const QByteArray block = file.read(64 * 1024);
+    // A read of a count no piece comes near reads the file whole.
+    const QByteArray most = file.read(1 << 30); // breaks: read
+    const QByteArray chunk = file.read(kLargestChunk); // breaks: read
+    const QByteArray all = file.read(std::numeric_limits<qint64>::max()); // breaks: read
+    char buffer[16];
+    file.read(buffer, qint64(kHeaderBytes));
     const QByteArray whole = file.read(file.size()); // breaks: read
     uchar *mapped = file.map(0, file.size()); // breaks: read
     std::ifstream in(m_path.toStdString(), std::ios::binary);

@@ -108,7 +108,16 @@ MORVANE_API void XR_PortCancelWaits(int32_t on);
  * is refused with MORVANE_E_COMMAND_INVALID before anything is sent; a
  * length below 10 (negative included) with a buffer gives
  * MORVANE_E_BUFFER_TOO_SMALL after the command was acknowledged, with the
- * buffer untouched and the reply left on the port. */
+ * buffer untouched and the reply left on the port.
+ * COM, ISA and PCI: a command that ended before its reply's prompt (an
+ * echo, the line feed or the reply failed or timed out) can leave part of
+ * a line with the generator, or its reply still coming. The next command
+ * on that port first sends a carriage return and drops what answers it up
+ * to the prompt (after the prompt of the reply still due, unless that came
+ * already; one that never comes costs one 5 s wait), so it gets its own
+ * reply. When nothing answers the carriage return within 5 s the command
+ * fails with MORVANE_E_NO_ECHO and is not sent. A handshake that succeeds
+ * ends such a line as well. */
 MORVANE_API int32_t XR_PortSendCommand(PortId id, const char* command, char* reply, int32_t length);
 /* A null reply or a length below 10: MORVANE_E_BUFFER_TOO_SMALL, nothing
  * read or written. */

@@ -22,15 +22,6 @@ bool IsGpib(PortId id)
     return (id & MORVANE_PORT_TYPE_MASK) == MORVANE_PORT_GPIB;
 }
 
-// The transport of a valid id, else null with the validation's code.
-Transport* ValidTransport(PortId id)
-{
-    Transport* transport = TransportOf(id);
-    if (transport == nullptr || !transport->ValidateId(id))
-        return nullptr;
-    return transport;
-}
-
 // Characters of one reply, each waited for up to the limit between
 // characters (the reply limit unless given), all of them within the overall
 // limit.

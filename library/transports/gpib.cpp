@@ -1,9 +1,11 @@
 // GPIB devices, reached through the GPIB library loaded on first use.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <iterator>
 
 #include "WaitCancel.h"
 #include "gpib_reply.h"
@@ -15,10 +17,27 @@ namespace {
 
 constexpr uint32_t kGpibDevices = 20;
 constexpr int kStatusErr = 0x8000;
+constexpr int kStatusTimo = 0x4000;
 constexpr int kMaxAddress = 30;
 // Time-out codes of the bus library: 300 ms for commands, 1000 s for files.
 constexpr int kTimeoutNormal = 10;
 constexpr int kTimeoutFile = 17;
+// What each code from 1 on allows, in microseconds: 10 us to 1000 s in
+// steps of 1 and 3 (code 0 would wait for ever).
+constexpr int64_t kTimeoutCodeUs[] = {
+    10, 30, 100, 300, 1'000, 3'000, 10'000, 30'000, 100'000, 300'000,
+    1'000'000, 3'000'000, 10'000'000, 30'000'000, 100'000'000, 300'000'000, 1'000'000'000,
+};
+static_assert(std::size(kTimeoutCodeUs) == kTimeoutFile);
+
+// The shortest code that allows ms; the longest when none does.
+int TimeoutCodeFor(int ms)
+{
+    int code = 1;
+    while (code < kTimeoutFile && kTimeoutCodeUs[code - 1] < int64_t{ms} * 1000)
+        ++code;
+    return code;
+}
 constexpr char kHandshakeQuery[] = "verf?";
 constexpr uint32_t kHandshakeBuffer = 50;
 
@@ -335,6 +354,35 @@ public:
     }
 
     bool WaitForInput(PortId, int) override { return false; }
+
+    // One bus write, EOI with its last byte: one message to the device.
+    bool PutBlock(PortId id, const uint8_t* data, std::size_t length) override
+    {
+        if (!Selected(id))
+            return false;
+        if (Failed(IbWrt(current_, data, static_cast<long>(length)))) {
+            SetPortError(MORVANE_E_GPIB_STATUS);
+            return false;
+        }
+        return true;
+    }
+
+    // One bus read, the device given the shortest time-out that allows
+    // timeoutMs to talk; a time-out is no error.
+    std::size_t GetBlock(PortId id, uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        if (!Selected(id))
+            return 0;
+        IbTmo(current_, TimeoutCodeFor(timeoutMs));
+        const int status = IbRd(current_, data, static_cast<long>(length));
+        const long received = Bus.countLong;
+        IbTmo(current_, kTimeoutNormal);
+        if (Failed(status) && !(status & kStatusTimo)) {
+            SetPortError(MORVANE_E_GPIB_STATUS);
+            return 0;
+        }
+        return received > 0 ? std::min(static_cast<std::size_t>(received), length) : 0;
+    }
 
     bool Selected(PortId id)
     {

@@ -297,6 +297,53 @@ TEST_F(GpibPortTest, WriteErrorsAndSilence)
     EXPECT_EQ(XR_PortIsShutDown(id), 0);  // well again
 }
 
+// A reply that comes after the bus gave up is not taken for the next
+// command's: the generator drops a reply left unread when a command comes.
+TEST_F(GpibPortTest, AReplyTooLateIsNotTheNextCommands)
+{
+    gensim::Generator& g = Add(5);
+    Start();
+    const PortId id = Open("gpib5:0");
+    ASSERT_NE(id, 0u);
+    g.fault(Fault::pauseBeforeChar(0, 400));
+    char reply[100];
+    EXPECT_EQ(XR_PortSendCommand(id, "HRES?", reply, sizeof reply), 0);
+    EXPECT_EQ(XR_PortGetError(), MORVANE_E_TIMEOUT);
+    usleep(500 * 1000);  // the late reply is there now
+    XR_PortSendCommand(id, "VERF?", reply, sizeof reply);
+    EXPECT_EQ(XR_PortGetError(), MORVANE_OK);
+    EXPECT_STREQ(reply, "7.011\r\n");
+}
+
+// A block goes as one bus message and comes back from one bus read, which
+// waits as long as asked, rounded up to the bus library's time-out codes;
+// the 300 ms of commands come back after it.
+TEST_F(GpibPortTest, BlocksAreOneBusWriteAndOneBusRead)
+{
+    gensim::Generator& g = Add(5);
+    Start();
+    const PortId id = Open("gpib5:0");
+    ASSERT_NE(id, 0u);
+    const std::size_t mark = g.busTrace().size();
+    const std::string verf = "VERF?";
+    EXPECT_EQ(XR_PortPutBlock(id, reinterpret_cast<const uint8_t*>(verf.data()), int32_t(verf.size())), 1);
+    uint8_t data[100];
+    ASSERT_EQ(XR_PortGetBlock(id, data, sizeof data, 1000), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 6), "7.011\n");
+    EXPECT_EQ(XR_PortGetBlock(id, data, sizeof data, 30), 0);
+    EXPECT_EQ(XR_PortGetError(), MORVANE_OK);
+    EXPECT_EQ(XR_PortGetBlock(id, data, sizeof data, 31), 0);
+    EXPECT_EQ(XR_PortGetBlock(id, data, sizeof data, 0), 0);
+    g.fault(Fault::silence());
+    char reply[100];
+    EXPECT_EQ(XR_PortSendCommand(id, "HRES?", reply, sizeof reply), 0);
+    const Events expected = {BusEvent::write("VERF?", true), BusEvent::reply("7.011\n", true),
+                             BusEvent::timeout(30),          BusEvent::timeout(100),
+                             BusEvent::timeout(1),           BusEvent::write("HRES?", true),
+                             BusEvent::timeout(300)};
+    EXPECT_EQ(Since(g, mark), expected);
+}
+
 // --- File sends ---------------------------------------------------------------
 
 TEST_F(GpibPortTest, FileSendsPutTheirBytesOnTheBus)

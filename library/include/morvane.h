@@ -263,19 +263,25 @@ MORVANE_API int32_t PciExitWatchDogLoop(PortId id);
 /* Pulses the card's software reset: its firmware restarts. */
 MORVANE_API int32_t PciResetCard(PortId id);
 
-/* --- GPIB file sends --------------------------------------------------- */
+/* --- GPIB file sends --------------------------------------------------- *
+ * The file must be a regular file of at most MORVANE_MAX_SEND_FILE_BYTES
+ * (16 MB) that can be opened for reading: anything else (a missing file, a
+ * folder, a FIFO, a device such as /dev/zero or a link to one, a larger
+ * file) is refused with MORVANE_E_GPIB_FILE before anything goes on the
+ * bus. The check opens the file without blocking, so a FIFO never holds the
+ * caller; the bus library then opens it again by its name. */
 
 /* Sends a firmware file to a GPIB generator: mode 1 sends the command
  * "FLSH <size>" and then the file, any other mode the block header
  * "FLSH #<digits><size>" and the file as the block. The file goes with the
  * 1000 s bus time-out and without EOI; the 300 ms time-out and EOI are
  * restored afterwards. Failure: MORVANE_E_GPIB_TRANSFER (also for a null
- * file or a negative size, with nothing sent). Does not clear the error
- * code first. */
+ * file or a negative size, with nothing sent), MORVANE_E_GPIB_FILE. Does
+ * not clear the error code first. */
 MORVANE_API int32_t GpibSendFlashFile(PortId id, const char* file, int32_t size, int32_t mode);
 /* Sends a file as it is, under the same settings; the third argument is
- * ignored. Failure: MORVANE_E_GPIB_TRANSFER. Does not clear the error code
- * first. */
+ * ignored. Failure: MORVANE_E_GPIB_TRANSFER (also for a null file),
+ * MORVANE_E_GPIB_FILE. Does not clear the error code first. */
 MORVANE_API int32_t GpibSendFile(PortId id, const char* file, int32_t ignored);
 
 /* --- Graphics-processor number forms ----------------------------------- *

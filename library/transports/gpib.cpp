@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <iterator>
 
 #include "WaitCancel.h"
@@ -475,6 +478,36 @@ private:
     int descriptor_;
 };
 
+// A file the bus library may be given: a regular file of at most the
+// bound. Looked at without blocking, so a FIFO never holds the caller; the
+// bus library opens it again by its name.
+bool IsSendable(const char* file)
+{
+    const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool sendable = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                       && status.st_size <= MORVANE_MAX_SEND_FILE_BYTES;
+    ::close(fd);
+    return sendable;
+}
+
+// The file sends' checks before anything goes on the bus; false with the
+// error stored.
+bool RefusedBeforeTheBus(const char* file, int32_t size)
+{
+    if (file == nullptr || size < 0) {
+        SetPortError(MORVANE_E_GPIB_TRANSFER);
+        return true;
+    }
+    if (!IsSendable(file)) {
+        SetPortError(MORVANE_E_GPIB_FILE);
+        return true;
+    }
+    return false;
+}
+
 bool WriteText(int descriptor, const char* text)
 {
     return !Failed(IbWrt(descriptor, text, static_cast<long>(std::strlen(text))));
@@ -576,10 +609,8 @@ MORVANE_API int32_t GpibSendFlashFile(PortId id, const char* file, int32_t size,
     if (!gpib.Select(id))
         return 0;
     // Nothing goes on the bus that the generator could not finish taking.
-    if (file == nullptr || size < 0) {
-        SetPortError(MORVANE_E_GPIB_TRANSFER);
+    if (RefusedBeforeTheBus(file, size))
         return 0;
-    }
     const bool sent = mode == 1 ? SendFlashCommandThenFile(gpib.Current(), file, size)
                                 : SendFlashBlock(gpib.Current(), file, size);
     if (!sent)
@@ -590,12 +621,8 @@ MORVANE_API int32_t GpibSendFlashFile(PortId id, const char* file, int32_t size,
 MORVANE_API int32_t GpibSendFile(PortId id, const char* file, int32_t /*ignored*/)
 {
     GpibTransport& gpib = TheGpibTransport();
-    if (!gpib.Select(id))
+    if (!gpib.Select(id) || RefusedBeforeTheBus(file, 0))
         return 0;
-    if (file == nullptr) {
-        SetPortError(MORVANE_E_GPIB_TRANSFER);
-        return 0;
-    }
     bool sent = false;
     {
         FileSettings settings(gpib.Current());

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <iterator>
 
 #include "WaitCancel.h"
 #include "gpib_reply.h"
@@ -41,6 +41,7 @@ int TimeoutCodeFor(int ms)
         ++code;
     return code;
 }
+
 constexpr char kHandshakeQuery[] = "verf?";
 constexpr uint32_t kHandshakeBuffer = 50;
 
@@ -493,8 +494,8 @@ bool IsSendable(const char* file)
     return sendable;
 }
 
-// The file sends' checks before anything goes on the bus; false with the
-// error stored.
+// The file sends' checks before anything goes on the bus: true, with the
+// error stored, when the send must not begin.
 bool RefusedBeforeTheBus(const char* file, int32_t size)
 {
     if (file == nullptr || size < 0) {

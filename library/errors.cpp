@@ -60,6 +60,7 @@ constexpr ErrorText kErrorTexts[] = {
     {50005, "Unable to open the specified GPIB port."},
     {50006, "The GPIB status indicates an error occured."},
     {50007, "Could not initiate or complete a buffer transfer."},
+    {50008, "The file to send cannot be opened, or it is not a regular file of at most 16777216 bytes."},
 };
 
 const char* TextOf(int32_t code)

@@ -128,6 +128,9 @@ Transport& GpibPort();
 
 // The transport of the id's type half, or null with 2000 stored.
 Transport* TransportOf(PortId id);
+// The transport of an id that names an open port, else null with the code
+// of its type's validation (or 2000).
+Transport* ValidTransport(PortId id);
 
 // COM line speed.
 bool ComSetRate(PortId id, int32_t rate);

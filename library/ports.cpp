@@ -30,6 +30,14 @@ Transport* TransportOf(PortId id)
     }
 }
 
+Transport* ValidTransport(PortId id)
+{
+    Transport* transport = TransportOf(id);
+    if (transport == nullptr || !transport->ValidateId(id))
+        return nullptr;
+    return transport;
+}
+
 namespace {
 
 // The transports in the order specs are tried, by XR_PortOpen and
@@ -128,10 +136,12 @@ MORVANE_API int32_t XR_PortGetChar(PortId id)
     return transport != nullptr ? transport->GetChar(id) : 0;
 }
 
+// The waits and blocks refuse an id that names no open port with its type's
+// code before anything else, whatever the length.
 MORVANE_API int32_t XR_PortWaitForChar(PortId id, int32_t milliseconds)
 {
     SetPortError(MORVANE_OK);
-    Transport* transport = TransportOf(id);
+    Transport* transport = ValidTransport(id);
     return transport != nullptr && transport->AwaitChar(id, milliseconds > 0 ? milliseconds : 0);
 }
 
@@ -142,7 +152,7 @@ MORVANE_API int32_t XR_PortPutBlock(PortId id, const uint8_t* data, int32_t leng
         SetPortError(MORVANE_E_COMMAND_INVALID);
         return 0;
     }
-    Transport* transport = TransportOf(id);
+    Transport* transport = ValidTransport(id);
     return transport != nullptr && transport->PutBlock(id, data, static_cast<size_t>(length));
 }
 
@@ -153,7 +163,7 @@ MORVANE_API int32_t XR_PortGetBlock(PortId id, uint8_t* data, int32_t length, in
         SetPortError(MORVANE_E_COMMAND_INVALID);
         return 0;
     }
-    Transport* transport = TransportOf(id);
+    Transport* transport = ValidTransport(id);
     if (transport == nullptr || length == 0)
         return 0;
     return static_cast<int32_t>(

@@ -1,8 +1,11 @@
 // The command protocol on the character channel of a port: echo of every
 // character, line feed after the carriage return, reply up to the ">"
-// prompt, and the handshake.
+// prompt, the handshake, and the way back after a command the host gave up
+// on.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "internal.h"
 #include "reply_reader.h"
@@ -19,21 +22,13 @@ bool IsGpib(PortId id)
     return (id & MORVANE_PORT_TYPE_MASK) == MORVANE_PORT_GPIB;
 }
 
-// The transport of a valid id, else null with the validation's code.
-Transport* ValidTransport(PortId id)
-{
-    Transport* transport = TransportOf(id);
-    if (transport == nullptr || !transport->ValidateId(id))
-        return nullptr;
-    return transport;
-}
-
-// Characters of one reply, each waited for up to the reply limit, all of
-// them within the overall limit.
+// Characters of one reply, each waited for up to the limit between
+// characters (the reply limit unless given), all of them within the overall
+// limit.
 class PortReplySource : public ReplySource {
 public:
-    PortReplySource(Transport& transport, PortId id)
-        : transport_(transport), id_(id), overall_(kReplyOverallLimitMs)
+    PortReplySource(Transport& transport, PortId id, int64_t betweenMs = kReplyLimitMs)
+        : transport_(transport), id_(id), betweenMs_(betweenMs), overall_(kReplyOverallLimitMs)
     {
     }
 
@@ -41,7 +36,7 @@ public:
     {
         if (overall_.Passed())
             return Wait::OutOfTime;
-        int limit = Deadline(kReplyLimitMs).RemainingMs();
+        int limit = Deadline(betweenMs_).RemainingMs();
         if (transport_.WaitForInput(id_, std::min(limit, overall_.RemainingMs())))
             return Wait::Ready;
         return overall_.Passed() ? Wait::OutOfTime : Wait::Silent;
@@ -52,25 +47,120 @@ public:
 private:
     Transport& transport_;
     PortId id_;
+    int64_t betweenMs_;
     Deadline overall_;
 };
 
-// Puts each character of line and checks its echo.
-bool SendEchoed(Transport& transport, PortId id, const char* line, size_t length)
+// Where a port's last command stands with its generator. One the host gave
+// up on can leave a character the host counted as lost at the head of the
+// generator's line (a card that stood still takes it when it goes on), and
+// the reply and prompt of a line that was ended can still be on their way.
+enum class Exchange {
+    Settled,   // the reply was read to its prompt, or left on the port as asked
+    LineOpen,  // characters of the line went, its carriage return did not
+    ReplyDue,  // the carriage return went, the prompt that answers it was not read
+};
+
+// The exchanges of ports that are not settled.
+class Exchanges {
+public:
+    Exchange Of(PortId id) const
+    {
+        for (const auto& [port, exchange] : open_)
+            if (port == id)
+                return exchange;
+        return Exchange::Settled;
+    }
+
+    void Set(PortId id, Exchange exchange)
+    {
+        std::erase_if(open_, [id](const auto& entry) { return entry.first == id; });
+        if (exchange != Exchange::Settled)
+            open_.emplace_back(id, exchange);
+    }
+
+private:
+    std::vector<std::pair<PortId, Exchange>> open_;
+};
+
+Exchanges TheExchanges;
+
+// More than any reply leaves behind: the largest buffer a caller reads into
+// and the characters the reader drops after an empty line.
+constexpr uint32_t kMostStrayCharacters = MORVANE_ALIAS_BUFFER_SIZE + kMaxDroppedChars;
+
+// Takes what the port holds now, without waiting; true when a prompt was
+// among it.
+bool DropWaiting(Transport& transport, PortId id)
 {
-    for (size_t i = 0; i < length; ++i) {
-        uint8_t sent = static_cast<uint8_t>(line[i]);
-        if (!transport.PutChar(id, sent))
-            return false;
-        int echo = WaitForChar(id, kEchoLimitMs);
-        if (echo < 0) {
+    bool prompt = false;
+    for (uint32_t n = 0; n < kMostStrayCharacters && transport.IsCharAvailable(id); ++n)
+        prompt = transport.GetChar(id) == '>' || prompt;
+    return prompt;
+}
+
+// Reads up to `due` prompts, each character waited for up to the echo
+// limit: how many came before silence; -1 with 10008 when more came than
+// any reply leaves behind.
+int TakePrompts(Transport& transport, PortId id, int due)
+{
+    PortReplySource source(transport, id, kEchoLimitMs);
+    int seen = 0;
+    for (uint32_t n = 0; seen < due; ++n) {
+        const ReplySource::Wait wait = source.WaitForCharacter();
+        if (wait == ReplySource::Wait::Silent)
+            break;
+        if (wait == ReplySource::Wait::OutOfTime || n == kMostStrayCharacters) {
+            SetPortError(MORVANE_E_BUFFER_FULL);
+            return -1;
+        }
+        seen += source.ReadCharacter() == '>' ? 1 : 0;
+    }
+    return seen;
+}
+
+// Before a command, its port flushed: true when a prompt was among what
+// the flush dropped of a reply still due.
+bool FlushBeforeCommand(Transport& transport, PortId id)
+{
+    const bool prompt = TheExchanges.Of(id) == Exchange::ReplyDue && DropWaiting(transport, id);
+    transport.Flush(id);
+    return prompt;
+}
+
+// After a command the host gave up on, a carriage return ends the line the
+// generator may hold, and everything up to the prompt that answers it is
+// dropped, after the prompt of a reply still due unless that came already
+// (promptCame). A reply lost on the way leaves only the carriage return's
+// prompt, one echo limit later.
+bool Settle(Transport& transport, PortId id, bool promptCame)
+{
+    const Exchange left = TheExchanges.Of(id);
+    if (left == Exchange::Settled)
+        return true;
+    if (!transport.PutChar(id, '\r'))
+        return false;
+    const int seen = TakePrompts(transport, id, left == Exchange::ReplyDue && !promptCame ? 2 : 1);
+    if (seen <= 0) {
+        if (seen == 0)
             SetPortError(MORVANE_E_NO_ECHO);
-            return false;
-        }
-        if (echo != sent) {
-            SetPortError(MORVANE_E_BAD_ECHO);
-            return false;
-        }
+        return false;
+    }
+    TheExchanges.Set(id, Exchange::Settled);
+    return transport.Flush(id);
+}
+
+// The echo of a character put.
+bool ReceiveEcho(PortId id, uint8_t sent)
+{
+    int echo = WaitForChar(id, kEchoLimitMs);
+    if (echo < 0) {
+        SetPortError(MORVANE_E_NO_ECHO);
+        return false;
+    }
+    if (echo != sent) {
+        SetPortError(MORVANE_E_BAD_ECHO);
+        return false;
     }
     return true;
 }
@@ -88,6 +178,22 @@ bool ReceiveAcknowledge(PortId id)
         return false;
     }
     return true;
+}
+
+// Puts the command's characters and the carriage return, each checked by
+// its echo, and takes the line feed that acknowledges the line.
+bool SendLine(Transport& transport, PortId id, const char* command, size_t length)
+{
+    TheExchanges.Set(id, Exchange::LineOpen);
+    for (size_t i = 0; i < length; ++i) {
+        const auto sent = static_cast<uint8_t>(command[i]);
+        if (!transport.PutChar(id, sent) || !ReceiveEcho(id, sent))
+            return false;
+    }
+    if (!transport.PutChar(id, '\r'))
+        return false;
+    TheExchanges.Set(id, Exchange::ReplyDue);
+    return ReceiveEcho(id, '\r') && ReceiveAcknowledge(id);
 }
 
 // The generator's own refusals come as reply text; the caller gets the
@@ -139,7 +245,7 @@ MORVANE_API int32_t XR_PortSendCommand(PortId id, const char* command, char* rep
     Transport* transport = ValidTransport(id);
     if (transport == nullptr)
         return 0;
-    transport->Flush(id);
+    const bool promptCame = FlushBeforeCommand(*transport, id);
     if (command == nullptr) {
         SetPortError(MORVANE_E_COMMAND_INVALID);
         return 0;
@@ -152,11 +258,12 @@ MORVANE_API int32_t XR_PortSendCommand(PortId id, const char* command, char* rep
     if (IsGpib(id))
         return GpibSendCommand(id, command, reply, length);
 
-    char line[MORVANE_MAX_COMMAND + 1];
-    std::memcpy(line, command, commandLength);
-    line[commandLength] = '\r';
-    if (!SendEchoed(*transport, id, line, commandLength + 1) || !ReceiveAcknowledge(id))
+    if (!Settle(*transport, id, promptCame) || !SendLine(*transport, id, command, commandLength))
         return 0;
+    // Without a buffer to read into the reply stays on the port, for the
+    // caller or the next command's flush.
+    if (reply == nullptr || length < static_cast<int32_t>(MORVANE_MIN_REPLY_BUFFER))
+        TheExchanges.Set(id, Exchange::Settled);
     if (reply == nullptr)
         return 0;
     // A negative length would read as a huge unsigned one.
@@ -187,6 +294,7 @@ MORVANE_API int32_t XR_PortGetResponse(PortId id, char* reply, uint32_t length)
     PortReplySource source(*transport, id);
     ReplyResult result = ReadReply(source, reply, length);
     SetPortError(result.error);
+    TheExchanges.Set(id, result.error == MORVANE_OK ? Exchange::Settled : Exchange::ReplyDue);
     return result.stored;
 }
 
@@ -208,6 +316,8 @@ MORVANE_API int32_t XR_PortIsShutDown(PortId id)
         if (prompts == 3)
             break;
     }
+    // The carriage returns ended any line the generator held.
+    TheExchanges.Set(id, Exchange::Settled);
     return 0;
 }
 

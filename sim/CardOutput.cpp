@@ -22,4 +22,16 @@ void addCardOutput(SerialOutput out, driver::FirmwareEventAnswer& answer)
     }
 }
 
+void delayAnswer(driver::FirmwareEventAnswer& answer, std::chrono::steady_clock::time_point until)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0)
+        return;
+    const auto ms = static_cast<uint32_t>(left);
+    for (driver::Change& change : answer.changes)
+        change.atMs += ms;
+    for (driver::OutputChunk& chunk : answer.output)
+        chunk.atMs += ms;
+}
+
 } // namespace gensim

@@ -251,6 +251,7 @@ driver::FirmwareEventAnswer IsaCard::hostEvent(uint16_t control)
     std::lock_guard lock(m_mutex);
     ++m_events;
     driver::FirmwareEventAnswer answer = answerEvent(control);
+    delayAnswer(answer, m_pausedUntil);
     clearTakenInterrupts(answer);
     return answer;
 }
@@ -383,6 +384,7 @@ void IsaCard::restart(driver::FirmwareEventAnswer& answer)
     writeSystemRecord();
     m_serial = std::make_unique<SerialLine>(m_generator);
     m_faults.intInNeverTaken = false;
+    m_pausedUntil = {};
     const auto at = static_cast<uint32_t>(m_faults.nmiDelayMs);
     answer.changes.push_back({0, driver::ChangeKind::DiscardOutput, 0, 0});
     answer.changes.push_back({at, driver::ChangeKind::ClearBits, kControlRegister, kNmi | kIntIn});
@@ -398,6 +400,7 @@ void IsaCard::setFaults(CardFaults faults)
 {
     std::lock_guard lock(m_mutex);
     m_faults = faults;
+    m_pausedUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(faults.pauseMs);
     m_memoryFiles->setFaults(faults.memoryFiles);
     writeFlashSettings();
 }

@@ -210,6 +210,7 @@ driver::FirmwareEventAnswer PciCard::event(driver::EventKind kind, const std::ve
             answer.changes.push_back({0, driver::ChangeKind::WriteRegister, pci::kData, 0});
         }
     }
+    delayAnswer(answer, m_pausedUntil);
     // The state as it is now goes first, so the host acts on it at once.
     answer.changes.insert(answer.changes.begin(), {0, driver::ChangeKind::WriteRegister, pci::kFirmwareState, state()});
     return answer;
@@ -371,6 +372,7 @@ void PciCard::restart(driver::FirmwareEventAnswer& answer)
     m_inWatchdogLoop = false;
     m_faults.doneNeverSet = false;
     m_faults.watchdogNeverReleased = false;
+    m_pausedUntil = {};
     answer.changes.push_back({0, driver::ChangeKind::DiscardOutput, 0, 0});
     answer.changes.push_back({0, driver::ChangeKind::WriteRegister, pci::kStatus, 0});
 }
@@ -379,6 +381,7 @@ void PciCard::setFaults(PciCardFaults faults)
 {
     std::lock_guard lock(m_mutex);
     m_faults = faults;
+    m_pausedUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(faults.pauseMs);
 }
 
 PciCardFaults PciCard::faults() const

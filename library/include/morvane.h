@@ -79,20 +79,37 @@ MORVANE_API int32_t XR_PortFlush(PortId id);
 MORVANE_API int32_t XR_PortPutChar(PortId id, int32_t character);
 /* The character in the low 8 bits; 0 there on failure. */
 MORVANE_API int32_t XR_PortGetChar(PortId id);
+/* The three calls below refuse an id that names no open port with its
+ * type's code, whatever the length: MORVANE_E_ISA_BAD_ID or
+ * MORVANE_E_ISA_CLOSED, MORVANE_E_COM_BAD_ID or MORVANE_E_COM_CLOSED,
+ * MORVANE_E_PCI_BAD_ID or MORVANE_E_PCI_CLOSED, MORVANE_E_GPIB_BAD_ID or
+ * MORVANE_E_GPIB_CLOSED (MORVANE_E_PORT_TYPE for an id of no type). */
 /* Waits up to milliseconds (not scaled) for a received character, blocking
  * on the line: 1 once one is waiting, 0 at the time-out. A COM line that
- * has hung up ends the wait at once with MORVANE_E_COM_CLOSED. */
+ * has hung up ends the wait at once with MORVANE_E_COM_CLOSED. GPIB: 0 at
+ * once, as a device's characters cannot be looked at without reading them
+ * (XR_PortGetBlock waits on the bus). */
 MORVANE_API int32_t XR_PortWaitForChar(PortId id, int32_t milliseconds);
-/* Puts length characters in one go, as XR_PortPutChar would one by one:
- * 1 when all went. A negative length, or null data with characters to put,
- * is refused with MORVANE_E_COMMAND_INVALID. */
+/* Puts length characters in one go: 1 when all went. COM, ISA and PCI:
+ * as XR_PortPutChar would one by one. GPIB: one bus write, EOI with its
+ * last byte, so the device takes them as one message; a bus error gives
+ * MORVANE_E_GPIB_STATUS. A negative length, or null data with characters
+ * to put, is refused with MORVANE_E_COMMAND_INVALID. */
 MORVANE_API int32_t XR_PortPutBlock(PortId id, const uint8_t* data, int32_t length);
-/* Takes up to length received characters into data: those the library has
- * read already, without a look at the line, else what comes within
- * milliseconds (not scaled), blocking on the line. Returns how many it
- * took: at least 1, or 0 at the time-out. A negative length, or null data
- * with characters to take, is refused with MORVANE_E_COMMAND_INVALID. A COM
- * line that has hung up ends the wait at once with MORVANE_E_COM_CLOSED. */
+/* Takes up to length received characters into data and returns how many
+ * it took: at least 1, or 0 at the time-out (no error). milliseconds are
+ * not scaled. A negative length, or null data with characters to take, is
+ * refused with MORVANE_E_COMMAND_INVALID.
+ * COM: those the library has read already, without a look at the line,
+ * else what comes within milliseconds, blocking on the line; a line that
+ * has hung up ends the wait at once with MORVANE_E_COM_CLOSED.
+ * ISA, PCI: the characters the card has ready, the first waited for up to
+ * milliseconds, blocking; the rest as long as the card has one ready.
+ * GPIB: one bus read of up to length bytes, the device given the shortest
+ * time-out of the bus library that allows milliseconds to talk (10 us to
+ * 1000 s; the bus's 300 ms come back afterwards); a bus error other than
+ * the time-out gives MORVANE_E_GPIB_STATUS. The wait cannot be cut short by
+ * XR_PortCancelWaits. */
 MORVANE_API int32_t XR_PortGetBlock(PortId id, uint8_t* data, int32_t length, int32_t milliseconds);
 /* With on != 0, every wait of the library ends at once as if its time were
  * up, the wait of a call in progress included, until it is called with 0:
@@ -108,7 +125,16 @@ MORVANE_API void XR_PortCancelWaits(int32_t on);
  * is refused with MORVANE_E_COMMAND_INVALID before anything is sent; a
  * length below 10 (negative included) with a buffer gives
  * MORVANE_E_BUFFER_TOO_SMALL after the command was acknowledged, with the
- * buffer untouched and the reply left on the port. */
+ * buffer untouched and the reply left on the port.
+ * COM, ISA and PCI: a command that ended before its reply's prompt (an
+ * echo, the line feed or the reply failed or timed out) can leave part of
+ * a line with the generator, or its reply still coming. The next command
+ * on that port first sends a carriage return and drops what answers it up
+ * to the prompt (after the prompt of the reply still due, unless that came
+ * already; one that never comes costs one 5 s wait), so it gets its own
+ * reply. When nothing answers the carriage return within 5 s the command
+ * fails with MORVANE_E_NO_ECHO and is not sent. A handshake that succeeds
+ * ends such a line as well. */
 MORVANE_API int32_t XR_PortSendCommand(PortId id, const char* command, char* reply, int32_t length);
 /* A null reply or a length below 10: MORVANE_E_BUFFER_TOO_SMALL, nothing
  * read or written. */
@@ -237,19 +263,25 @@ MORVANE_API int32_t PciExitWatchDogLoop(PortId id);
 /* Pulses the card's software reset: its firmware restarts. */
 MORVANE_API int32_t PciResetCard(PortId id);
 
-/* --- GPIB file sends --------------------------------------------------- */
+/* --- GPIB file sends --------------------------------------------------- *
+ * The file must be a regular file of at most MORVANE_MAX_SEND_FILE_BYTES
+ * (16 MB) that can be opened for reading: anything else (a missing file, a
+ * folder, a FIFO, a device such as /dev/zero or a link to one, a larger
+ * file) is refused with MORVANE_E_GPIB_FILE before anything goes on the
+ * bus. The check opens the file without blocking, so a FIFO never holds the
+ * caller; the bus library then opens it again by its name. */
 
 /* Sends a firmware file to a GPIB generator: mode 1 sends the command
  * "FLSH <size>" and then the file, any other mode the block header
  * "FLSH #<digits><size>" and the file as the block. The file goes with the
  * 1000 s bus time-out and without EOI; the 300 ms time-out and EOI are
  * restored afterwards. Failure: MORVANE_E_GPIB_TRANSFER (also for a null
- * file or a negative size, with nothing sent). Does not clear the error
- * code first. */
+ * file or a negative size, with nothing sent), MORVANE_E_GPIB_FILE. Does
+ * not clear the error code first. */
 MORVANE_API int32_t GpibSendFlashFile(PortId id, const char* file, int32_t size, int32_t mode);
 /* Sends a file as it is, under the same settings; the third argument is
- * ignored. Failure: MORVANE_E_GPIB_TRANSFER. Does not clear the error code
- * first. */
+ * ignored. Failure: MORVANE_E_GPIB_TRANSFER (also for a null file),
+ * MORVANE_E_GPIB_FILE. Does not clear the error code first. */
 MORVANE_API int32_t GpibSendFile(PortId id, const char* file, int32_t ignored);
 
 /* --- Graphics-processor number forms ----------------------------------- *

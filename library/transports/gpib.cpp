@@ -1,9 +1,14 @@
 // GPIB devices, reached through the GPIB library loaded on first use.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "WaitCancel.h"
 #include "gpib_reply.h"
@@ -15,10 +20,28 @@ namespace {
 
 constexpr uint32_t kGpibDevices = 20;
 constexpr int kStatusErr = 0x8000;
+constexpr int kStatusTimo = 0x4000;
 constexpr int kMaxAddress = 30;
 // Time-out codes of the bus library: 300 ms for commands, 1000 s for files.
 constexpr int kTimeoutNormal = 10;
 constexpr int kTimeoutFile = 17;
+// What each code from 1 on allows, in microseconds: 10 us to 1000 s in
+// steps of 1 and 3 (code 0 would wait for ever).
+constexpr int64_t kTimeoutCodeUs[] = {
+    10, 30, 100, 300, 1'000, 3'000, 10'000, 30'000, 100'000, 300'000,
+    1'000'000, 3'000'000, 10'000'000, 30'000'000, 100'000'000, 300'000'000, 1'000'000'000,
+};
+static_assert(std::size(kTimeoutCodeUs) == kTimeoutFile);
+
+// The shortest code that allows ms; the longest when none does.
+int TimeoutCodeFor(int ms)
+{
+    int code = 1;
+    while (code < kTimeoutFile && kTimeoutCodeUs[code - 1] < int64_t{ms} * 1000)
+        ++code;
+    return code;
+}
+
 constexpr char kHandshakeQuery[] = "verf?";
 constexpr uint32_t kHandshakeBuffer = 50;
 
@@ -336,6 +359,35 @@ public:
 
     bool WaitForInput(PortId, int) override { return false; }
 
+    // One bus write, EOI with its last byte: one message to the device.
+    bool PutBlock(PortId id, const uint8_t* data, std::size_t length) override
+    {
+        if (!Selected(id))
+            return false;
+        if (Failed(IbWrt(current_, data, static_cast<long>(length)))) {
+            SetPortError(MORVANE_E_GPIB_STATUS);
+            return false;
+        }
+        return true;
+    }
+
+    // One bus read, the device given the shortest time-out that allows
+    // timeoutMs to talk; a time-out is no error.
+    std::size_t GetBlock(PortId id, uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        if (!Selected(id))
+            return 0;
+        IbTmo(current_, TimeoutCodeFor(timeoutMs));
+        const int status = IbRd(current_, data, static_cast<long>(length));
+        const long received = Bus.countLong;
+        IbTmo(current_, kTimeoutNormal);
+        if (Failed(status) && !(status & kStatusTimo)) {
+            SetPortError(MORVANE_E_GPIB_STATUS);
+            return 0;
+        }
+        return received > 0 ? std::min(static_cast<std::size_t>(received), length) : 0;
+    }
+
     bool Selected(PortId id)
     {
         SetPortError(MORVANE_OK);
@@ -426,6 +478,36 @@ public:
 private:
     int descriptor_;
 };
+
+// A file the bus library may be given: a regular file of at most the
+// bound. Looked at without blocking, so a FIFO never holds the caller; the
+// bus library opens it again by its name.
+bool IsSendable(const char* file)
+{
+    const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool sendable = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                       && status.st_size <= MORVANE_MAX_SEND_FILE_BYTES;
+    ::close(fd);
+    return sendable;
+}
+
+// The file sends' checks before anything goes on the bus: true, with the
+// error stored, when the send must not begin.
+bool RefusedBeforeTheBus(const char* file, int32_t size)
+{
+    if (file == nullptr || size < 0) {
+        SetPortError(MORVANE_E_GPIB_TRANSFER);
+        return true;
+    }
+    if (!IsSendable(file)) {
+        SetPortError(MORVANE_E_GPIB_FILE);
+        return true;
+    }
+    return false;
+}
 
 bool WriteText(int descriptor, const char* text)
 {
@@ -528,10 +610,8 @@ MORVANE_API int32_t GpibSendFlashFile(PortId id, const char* file, int32_t size,
     if (!gpib.Select(id))
         return 0;
     // Nothing goes on the bus that the generator could not finish taking.
-    if (file == nullptr || size < 0) {
-        SetPortError(MORVANE_E_GPIB_TRANSFER);
+    if (RefusedBeforeTheBus(file, size))
         return 0;
-    }
     const bool sent = mode == 1 ? SendFlashCommandThenFile(gpib.Current(), file, size)
                                 : SendFlashBlock(gpib.Current(), file, size);
     if (!sent)
@@ -542,12 +622,8 @@ MORVANE_API int32_t GpibSendFlashFile(PortId id, const char* file, int32_t size,
 MORVANE_API int32_t GpibSendFile(PortId id, const char* file, int32_t /*ignored*/)
 {
     GpibTransport& gpib = TheGpibTransport();
-    if (!gpib.Select(id))
+    if (!gpib.Select(id) || RefusedBeforeTheBus(file, 0))
         return 0;
-    if (file == nullptr) {
-        SetPortError(MORVANE_E_GPIB_TRANSFER);
-        return 0;
-    }
     bool sent = false;
     {
         FileSettings settings(gpib.Current());

@@ -28,6 +28,8 @@ typedef uint32_t PortId;
 #define MORVANE_MIN_REPLY_BUFFER 10
 /* Commands must be shorter than this (the carriage return is added). */
 #define MORVANE_MAX_COMMAND 256
+/* The largest file GpibSendFile and GpibSendFlashFile send (16 MB). */
+#define MORVANE_MAX_SEND_FILE_BYTES 16777216
 
 /* Error codes (XR_PortGetError). */
 enum {
@@ -77,7 +79,8 @@ enum {
     MORVANE_E_GPIB_TOO_MANY = 50004,
     MORVANE_E_GPIB_DEVICE = 50005,
     MORVANE_E_GPIB_STATUS = 50006,
-    MORVANE_E_GPIB_TRANSFER = 50007
+    MORVANE_E_GPIB_TRANSFER = 50007,
+    MORVANE_E_GPIB_FILE = 50008
 };
 
 /* Word indexes of a RemoteCallContext. Colour words 0-69 and the

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -297,6 +298,35 @@ TEST_F(GpibPortTest, WriteErrorsAndSilence)
     EXPECT_EQ(XR_PortIsShutDown(id), 0);  // well again
 }
 
+// A block goes as one bus message and comes back from one bus read, which
+// waits as long as asked, rounded up to the bus library's time-out codes;
+// the 300 ms of commands come back after it.
+TEST_F(GpibPortTest, BlocksAreOneBusWriteAndOneBusRead)
+{
+    gensim::Generator& g = Add(5);
+    Start();
+    const PortId id = Open("gpib5:0");
+    ASSERT_NE(id, 0u);
+    const std::size_t mark = g.busTrace().size();
+    const std::string verf = "VERF?";
+    EXPECT_EQ(XR_PortPutBlock(id, reinterpret_cast<const uint8_t*>(verf.data()), int32_t(verf.size())), 1);
+    uint8_t data[100];
+    ASSERT_EQ(XR_PortGetBlock(id, data, sizeof data, 1000), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 6), "7.011\n");
+    EXPECT_EQ(XR_PortGetBlock(id, data, sizeof data, 30), 0);
+    EXPECT_EQ(XR_PortGetError(), MORVANE_OK);
+    EXPECT_EQ(XR_PortGetBlock(id, data, sizeof data, 31), 0);
+    EXPECT_EQ(XR_PortGetBlock(id, data, sizeof data, 0), 0);
+    g.fault(Fault::silence());
+    char reply[100];
+    EXPECT_EQ(XR_PortSendCommand(id, "HRES?", reply, sizeof reply), 0);
+    const Events expected = {BusEvent::write("VERF?", true), BusEvent::reply("7.011\n", true),
+                             BusEvent::timeout(30),          BusEvent::timeout(100),
+                             BusEvent::timeout(1),           BusEvent::write("HRES?", true),
+                             BusEvent::timeout(300)};
+    EXPECT_EQ(Since(g, mark), expected);
+}
+
 // --- File sends ---------------------------------------------------------------
 
 TEST_F(GpibPortTest, FileSendsPutTheirBytesOnTheBus)
@@ -340,45 +370,67 @@ TEST_F(GpibPortTest, FileSendsPutTheirBytesOnTheBus)
     }
 }
 
-// A file that cannot be read fails with 50007; EOI and the 300 ms
-// time-out are back for the next command.
-TEST_F(GpibPortTest, AMissingFileFailsAndRestoresTheSettings)
+// A send the bus fails ends with 50007; EOI and the 300 ms time-out are
+// back for the next command.
+TEST_F(GpibPortTest, ASendTheBusFailsRestoresTheSettings)
 {
     struct Case {
         const char* name;
         int address;
         int32_t mode;  // 0: GpibSendFile
-        Events sent;   // before the file failed
     };
-    const Case cases[] = {
-        {"plain file", 5, 0, {}},
-        {"flash command", 6, 1, {BusEvent::write("FLSH 10", true)}},
-        {"flash block", 7, 2, {BusEvent::write("FLSH #210", false)}},
-    };
+    const Case cases[] = {{"plain file", 5, 0}, {"flash command", 6, 1}, {"flash block", 7, 2}};
     for (const Case& c : cases)
         Add(c.address);
     Start();
-    const std::string missing = (m_dir / "missing.bin").string();
+    const std::string path = File("ten.bin", "0123456789").string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gensim::Generator& g = m_sim.generator(std::size_t(c.address - 5));
         const PortId id = Open(("gpib" + std::to_string(c.address) + ":0").c_str());
         ASSERT_NE(id, 0u);
         const std::size_t mark = g.busTrace().size();
-        const int32_t sent = c.mode == 0 ? GpibSendFile(id, missing.c_str(), 0)
-                                         : GpibSendFlashFile(id, missing.c_str(), 10, c.mode);
+        g.fault(Fault::busWriteError());
+        const int32_t sent = c.mode == 0 ? GpibSendFile(id, path.c_str(), 0)
+                                         : GpibSendFlashFile(id, path.c_str(), 10, c.mode);
         EXPECT_EQ(sent, 0);
         EXPECT_EQ(XR_PortGetError(), MORVANE_E_GPIB_TRANSFER);
-        EXPECT_EQ(Since(g, mark), c.sent);
 
         g.fault(Fault::silence());
         char reply[100];
         EXPECT_EQ(XR_PortSendCommand(id, "VERF?", reply, sizeof reply), 0);
-        Events expected = c.sent;
-        expected.push_back(BusEvent::write("VERF?", true));
-        expected.push_back(BusEvent::timeout(300));
-        EXPECT_EQ(Since(g, mark), expected);
+        EXPECT_EQ(Since(g, mark), (Events{BusEvent::write("VERF?", true), BusEvent::timeout(300)}));
     }
+}
+
+// What is not a regular file of at most the bound is refused before the
+// bus, at once: a FIFO nobody writes to, a device that never ends, a file
+// too large (sparse: it costs no disk).
+TEST_F(GpibPortTest, FileSendsRefuseWhatIsNoRegularFileOfBoundedSize)
+{
+    gensim::Generator& g = Add(5);
+    Start();
+    const PortId id = Open("gpib5:0");
+    ASSERT_NE(id, 0u);
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path zero = m_dir / "zero";
+    fs::create_symlink("/dev/zero", zero);
+    const fs::path large = File("large.bin", "");
+    fs::resize_file(large, MORVANE_MAX_SEND_FILE_BYTES + 1);
+    const fs::path files[] = {m_dir / "missing.bin", m_dir, fifo, zero, "/dev/zero", large};
+    const std::size_t mark = g.busTrace().size();
+    for (const fs::path& file : files) {
+        for (int32_t mode : {0, 1, 2}) {
+            SCOPED_TRACE(file.string() + " mode " + std::to_string(mode));
+            XR_PortOpen("lpt1");  // 2000: the sends do not clear the code first
+            const int32_t sent = mode == 0 ? GpibSendFile(id, file.c_str(), 0)
+                                           : GpibSendFlashFile(id, file.c_str(), 10, mode);
+            EXPECT_EQ(sent, 0);
+            EXPECT_EQ(XR_PortGetError(), MORVANE_E_GPIB_FILE);
+        }
+    }
+    EXPECT_EQ(Since(g, mark), Events{});
 }
 
 TEST_F(GpibPortTest, FileSendsRefuseBadArgumentsBeforeTheBus)

@@ -270,10 +270,10 @@ TEST_F(IsaPortTest, ACharacterNeverTakenFailsThePutWithinTheBound)
 
 // The simulator stopped mid-command for longer than the driver's answer
 // limit, then continued: the firmware took the character the host had given
-// up on. The card is reachable again without a reset: that character heads
-// the generator's line, so the next command is refused once and the one
-// after it answered; a reopen on a connection of its own (as a new
-// program's) passes the handshake; nothing was erased.
+// up on. The card is reachable again without a reset: the next command ends
+// the line that character heads before it goes, so it gets its own answer;
+// a reopen on a connection of its own (as a new program's) passes the
+// handshake; nothing was erased.
 TEST_F(IsaPortTest, ACardPausedMidCommandAnswersAgainWithoutAReset)
 {
     gensim::Generator& g = Card(0);
@@ -291,10 +291,9 @@ TEST_F(IsaPortTest, ACardPausedMidCommandAnswersAgainWithoutAReset)
     ASSERT_TRUE(WaitForEvents(card, answered + 1)) << "the queued character is taken once the card runs";
     unsetenv("MORVANE_TIME_SCALE");
 
-    Send(id, "VERF?");
-    EXPECT_EQ(XR_PortGetError(), MORVANE_E_COMMAND_INVALID) << "the line read \"VVERF?\"";
     EXPECT_EQ(Send(id, "VERF?"), "7.011\r\n");
     EXPECT_EQ(XR_PortGetError(), 0);
+    EXPECT_EQ(g.trace().lines().back(), "VERF?") << "not \"VVERF?\"";
 
     Close(id);
     ASSERT_TRUE(Endpoint().waitForConnections(0, 5s));

@@ -1,6 +1,7 @@
 // The command protocol as the host sees it, one table for every port type
 // with a character channel: each scripted fault of the generator and the
-// error code it leaves, then the way back to a working command.
+// error code it leaves, then the next command, which works at once; and a
+// card whose firmware stands still mid-command.
 
 #include "morvane.h"
 
@@ -9,12 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
+
+namespace gensim {
+
+void PrintTo(const TraceEntry& entry, std::ostream* os)
+{
+    *os << ::testing::PrintToString(entry.line) << " -> " << ::testing::PrintToString(entry.reply);
+}
+
+} // namespace gensim
 
 namespace {
+
+using namespace std::chrono_literals;
 
 enum class Port { Com, Isa, Pci };
 
@@ -34,9 +49,6 @@ struct FaultCase {
     int error;
     std::optional<std::string> reply; // what the buffer holds; none: untouched
     int result;        // what XR_PortSendCommand returns
-    // The generator finished its line: what it left on the port goes with
-    // the next command's flush, so that command works at once.
-    bool lineEnded;
 };
 
 const char* NameOf(Port port)
@@ -62,7 +74,7 @@ const char* SpecOf(Port port)
 void PrintTo(Port port, std::ostream* os) { *os << NameOf(port); }
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-class PortFaultTest : public ::testing::TestWithParam<std::tuple<Port, FaultCase>> {
+class PortFixture : public ::testing::Test {
 protected:
     gensim::Generator& Start(Port port)
     {
@@ -94,7 +106,9 @@ protected:
     PortId m_id = 0;
 };
 
-TEST_P(PortFaultTest, HostSeesTheFaultAndRecovers)
+class PortFaultTest : public PortFixture, public ::testing::WithParamInterface<std::tuple<Port, FaultCase>> {};
+
+TEST_P(PortFaultTest, HostSeesTheFaultAndTheNextCommandWorks)
 {
     const auto& [port, c] = GetParam();
     gensim::Generator& g = Start(port);
@@ -114,10 +128,8 @@ TEST_P(PortFaultTest, HostSeesTheFaultAndRecovers)
     g.clearFaults();
     unsetenv("MORVANE_TIME_SCALE");
     // A failed echo can leave the generator mid-line, a late reply can still
-    // be coming: a handshake ends that line and waits the rest out.
-    if (!c.lineEnded) {
-        EXPECT_EQ(XR_PortIsShutDown(m_id), 0);
-    }
+    // be coming: the next command works all the same, with no handshake
+    // between.
     EXPECT_EQ(Send(m_id, "VERF?"), "7.011\r\n");
     EXPECT_EQ(XR_PortGetError(), 0);
 }
@@ -127,26 +139,76 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(Port::Com, Port::Isa, Port::Pci),
         ::testing::Values(
-            FaultCase{"Silence", gensim::Fault::silence(), "HRES?", 100, 10000, std::nullopt, 0, false},
-            FaultCase{"DroppedLink", gensim::Fault::dropLink(2), "HRES?", 100, 10000, std::nullopt, 0, false},
-            FaultCase{"LowerCaseEcho", gensim::Fault::lowerCaseEcho(), "HRES?", 100, 10001, std::nullopt, 0, false},
-            FaultCase{"NoLineFeed", gensim::Fault::noLineFeed(), "HRES?", 100, 10002, std::nullopt, 0, true},
-            FaultCase{"UnknownCommand", std::nullopt, "ABCD", 100, 10003, "", 17, true},
+            FaultCase{"Silence", gensim::Fault::silence(), "HRES?", 100, 10000, std::nullopt, 0},
+            FaultCase{"DroppedLink", gensim::Fault::dropLink(2), "HRES?", 100, 10000, std::nullopt, 0},
+            FaultCase{"LowerCaseEcho", gensim::Fault::lowerCaseEcho(), "HRES?", 100, 10001, std::nullopt, 0},
+            FaultCase{"NoLineFeed", gensim::Fault::noLineFeed(), "HRES?", 100, 10002, std::nullopt, 0},
+            FaultCase{"UnknownCommand", std::nullopt, "ABCD", 100, 10003, "", 17},
             FaultCase{"RefusedValue", std::nullopt, "HRES 5", 100, 10004, "",
-                      static_cast<int>(std::string("Execution error: ").size()) + 3, true},
+                      static_cast<int>(std::string("Execution error: ").size()) + 3},
             FaultCase{"EmptyLineDropsTheRest",
                       gensim::Fault::scriptedReply("HRES?", "640\r\n\r\nrest\r\n>"), "HRES?", 100, 0,
-                      "640\r\n", 5, true},
+                      "640\r\n", 5},
             FaultCase{"PromptEndsTheReply", gensim::Fault::scriptedReply("HRES?", "64>0\r\n>"), "HRES?", 100,
-                      0, "64", 2, true},
-            FaultCase{"OnlyLineEnds", gensim::Fault::scriptedReply("HRES?", "\r\n>"), "HRES?", 100, 0, "", 2,
-                      true},
-            FaultCase{"BufferFull", gensim::Fault::longReply(20), "HRES?", 10, 10008, std::string(9, 'X'), 9,
-                      true},
+                      0, "64", 2},
+            FaultCase{"OnlyLineEnds", gensim::Fault::scriptedReply("HRES?", "\r\n>"), "HRES?", 100, 0, "", 2},
+            FaultCase{"BufferFull", gensim::Fault::longReply(20), "HRES?", 10, 10008, std::string(9, 'X'), 9},
             FaultCase{"ReplyCharacterLate", gensim::Fault::pauseBeforeChar(2, 400), "HRES?", 100, 10007, "64",
-                      2, false})),
+                      2})),
     [](const auto& info) {
         return std::string(NameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     });
+
+class CardPauseTest : public PortFixture, public ::testing::WithParamInterface<Port> {
+protected:
+    // The card's firmware stands still for `pause` from now, as a stopped
+    // simulator would.
+    void Pause(Port port, std::chrono::milliseconds pause)
+    {
+        gensim::DriverEndpoint& driver = *m_sim.driverEndpoint();
+        const int ms = static_cast<int>(pause.count());
+        if (port == Port::Isa)
+            driver.isaCard(0)->setFaults({.pauseMs = ms});
+        else
+            driver.pciCard(0)->setFaults({.pauseMs = ms});
+    }
+
+    static std::vector<gensim::TraceEntry> Since(gensim::Generator& g, std::size_t mark)
+    {
+        const std::vector<gensim::TraceEntry> all = g.trace().entries();
+        return {all.begin() + static_cast<long>(std::min(mark, all.size())), all.end()};
+    }
+};
+
+// The host gives up on a character the card takes only when it goes on, so
+// the generator's line holds it. The first command after that is answered
+// itself: the line the host gave up on is ended (and refused) first.
+TEST_P(CardPauseTest, TheFirstCommandAfterTheCardGoesOnGetsItsOwnReply)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPause = 500ms;
+    const Port port = GetParam();
+    gensim::Generator& g = Start(port);
+    m_id = XR_PortOpen(SpecOf(port));
+    ASSERT_EQ(XR_PortGetError(), 0);
+
+    const Clock::time_point pausedAt = Clock::now();
+    Pause(port, kPause);
+    // The card's 2 s and 5 s waits become 20 ms and 50 ms.
+    setenv("MORVANE_TIME_SCALE", "0.01", 1);
+    EXPECT_EQ(Send(m_id, "VERF?"), "");
+    EXPECT_EQ(XR_PortGetError(), MORVANE_E_TIMEOUT);
+    unsetenv("MORVANE_TIME_SCALE");
+
+    std::this_thread::sleep_until(pausedAt + kPause + 50ms);
+    const std::size_t mark = g.trace().size();
+    EXPECT_EQ(Send(m_id, "VERF?"), "7.011\r\n");
+    EXPECT_EQ(XR_PortGetError(), 0);
+    const std::vector<gensim::TraceEntry> lines = {{"V", "Command invalid\r\n"}, {"VERF?", "7.011\r\n"}};
+    EXPECT_EQ(Since(g, mark), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardPauseTest, ::testing::Values(Port::Isa, Port::Pci),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 } // namespace

@@ -158,6 +158,17 @@ const std::vector<Call> kCalls = {
      }, 0},
     {"IsShutDown", [](PortId id) { return XR_PortIsShutDown(id); }, 1},
     {"Initialize", [](PortId id) { return XR_PortInitialize(id); }, 0},
+    {"WaitForChar", [](PortId id) { return XR_PortWaitForChar(id, 50); }, 0},
+    {"PutBlock", [](PortId id) {
+         const uint8_t data[] = {'A', 'B'};
+         return XR_PortPutBlock(id, data, 2);
+     }, 0},
+    {"PutBlock of nothing", [](PortId id) { return XR_PortPutBlock(id, nullptr, 0); }, 0},
+    {"GetBlock", [](PortId id) {
+         uint8_t data[10];
+         return XR_PortGetBlock(id, data, sizeof data, 50);
+     }, 0},
+    {"GetBlock of nothing", [](PortId id) { return XR_PortGetBlock(id, nullptr, 0, 50); }, 0},
 };
 
 TEST(PortDispatch, ClosedAndForeignIdsGetTheirTypesCodes)
@@ -274,10 +285,12 @@ const std::vector<TextCase> kTexts = {
     {50005, "Unable to open the specified GPIB port."},
     {50006, "The GPIB status indicates an error occured."},
     {50007, "Could not initiate or complete a buffer transfer."},
+    {50008, "The file to send cannot be opened, or it is not a regular file of at most 16777216 bytes."},
     {1, ""},
     {-1, ""},
     {10009, ""},
     {40011, ""},
+    {50009, ""},
     {99999, ""},
 };
 

@@ -162,6 +162,48 @@ TEST_F(ProtocolTest, EchoAndAcknowledgeFaults)
     }
 }
 
+// A command the host gave up on can leave part of a line with the
+// generator, or its reply still coming: the next command first sends a
+// carriage return and drops what answers it up to the prompt (after the
+// prompt of the reply still due); it goes only once that came.
+TEST_F(ProtocolTest, ACommandAfterOneCutShortEndsTheLineFirst)
+{
+    struct Case {
+        const char* name;
+        PtyPeer::Script script;
+        int32_t firstError;  // of "AXB"
+        std::string reply;   // of the "VERF?" after it
+        int32_t error;
+        std::string sent;
+    };
+    PtyPeer::Script wrongCase;
+    wrongCase.wrongEchoFor = 'X';
+    wrongCase.wrongEchoAs = 'x';
+    // Echoes nothing, but answers the handshake's empty lines.
+    PtyPeer::Script silent;
+    silent.echo = false;
+    silent.reply = [](const std::string& line) { return line.empty() ? std::string(">") : std::string(); };
+    const std::vector<Case> cases = {
+        {"the generator holds \"AX\"", wrongCase, MORVANE_E_BAD_ECHO, "3.53\r\n", MORVANE_OK, "AX\rVERF?\r"},
+        // Its carriage return answered, the reply that never came costs one wait.
+        {"the reply never comes", Unacknowledged(), MORVANE_E_NO_ECHO, "old", MORVANE_E_NO_ECHO, "AXB\r\rVERF?\r"},
+        {"the line cannot be ended", silent, MORVANE_E_NO_ECHO, "old", MORVANE_E_NO_ECHO, "A\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open(c.script));
+        ScopedTimeScale scale("0.02");
+        char reply[100] = "old";
+        EXPECT_EQ(XR_PortSendCommand(kCom1, "AXB", reply, sizeof reply), 0);
+        EXPECT_EQ(XR_PortGetError(), c.firstError);
+        XR_PortSendCommand(kCom1, "VERF?", reply, sizeof reply);
+        EXPECT_EQ(XR_PortGetError(), c.error);
+        EXPECT_EQ(std::string(reply), c.reply);
+        EXPECT_EQ(Sent(), c.sent);
+        XR_PortClose(kCom1);
+    }
+}
+
 TEST_F(ProtocolTest, BuffersTooSmallAreRefusedAfterTheAcknowledge)
 {
     ASSERT_NO_FATAL_FAILURE(Open());

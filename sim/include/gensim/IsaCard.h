@@ -39,6 +39,7 @@
 
 #include "DriverWire.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,9 @@ struct CardFaults {
     bool intInNeverTaken = false;     // a hung firmware: takes no character until restarted
     bool nmiNeverTaken = false;       // the processor never restarts
     int nmiDelayMs = 0;               // a slow restart
+    int pauseMs = 0;                  // the firmware stands still this long from now on (a
+                                      // stopped simulator): what it answers meanwhile comes
+                                      // when it goes on; a restart ends it
     bool refuseRegistration = false;  // the driver refuses the card
     MemoryFileFaults memoryFiles{};   // the stores in the processor's memory
     IsaFlashFaults flash{};
@@ -154,6 +158,7 @@ private:
     std::unique_ptr<CardMemoryFiles> m_memoryFiles;
     mutable std::mutex m_mutex;
     CardFaults m_faults;
+    std::chrono::steady_clock::time_point m_pausedUntil{};
     uint64_t m_events = 0;
     std::vector<uint8_t> m_bootedFlash;  // the ROM as the firmware last booted it
     bool m_dead = false;

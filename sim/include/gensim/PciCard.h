@@ -32,6 +32,7 @@
 #include "DriverWire.h"
 #include "PciCardLayout.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,9 @@ struct PciCardFaults {
     };
     bool doneNeverSet = false;        // a hung mailbox, until the firmware restarts
     int doneDelayMs = 0;              // each done bit comes this late
+    int pauseMs = 0;                  // the firmware stands still this long from now on (a
+                                      // stopped simulator): what it answers meanwhile comes
+                                      // when it goes on; a reset ends it
     std::optional<ScriptedCall> call{};
     bool watchdogNeverReleased = false;
     bool refuseRegistration = false;  // the driver refuses the card
@@ -127,6 +131,7 @@ private:
     uint64_t m_flashesBooted = 0; // of the card's good flashes, those it restarted into
     mutable std::mutex m_mutex;
     PciCardFaults m_faults;
+    std::chrono::steady_clock::time_point m_pausedUntil{};
     bool m_inWatchdogLoop = false;
     uint64_t m_events = 0;
 };

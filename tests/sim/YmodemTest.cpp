@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gensim::test {
 namespace {
@@ -186,6 +187,57 @@ TEST_F(YmodemLine, AFaultForTheSecondFilePlaysThereAlone)
     EXPECT_EQ(generator.ymodem().file("z.mem"), std::string(128, '\0'));
     EXPECT_EQ(generator.ymodem().file("y.mem"), std::nullopt);
     EXPECT_EQ(send("VERF?\r"), "VERF?\r\n7.011\r\n>");
+}
+
+// A host back at the command line while the generator sends has its
+// command answered at once, whatever the transfer waited for: rb takes the
+// null header and goes, its ACK thrown away as it closes the line; another
+// receiver gives up earlier.
+TEST_F(YmodemLine, ACommandWhileItSendsIsAnsweredAtOnce)
+{
+    generator.ymodem().put("z.mem", std::string(128, '\0'));
+    const struct {
+        const char* what;
+        std::vector<std::string> before;
+    } rows[] = {
+        {"waiting for the receiver", {}},
+        {"header out", {"C"}},
+        {"header taken", {"C", kAck}},
+        {"block out", {"C", kAck, "C"}},
+        {"EOT out", {"C", kAck, "C", kAck}},
+        {"file taken", {"C", kAck, "C", kAck, kAck}},
+        {"null header out", {"C", kAck, "C", kAck, kAck, "C"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        line = std::make_unique<SerialLine>(generator);
+        send("YMDO z.mem\r");
+        for (const std::string& bytes : row.before)
+            send(bytes);
+        EXPECT_EQ(send("VERF?\r"), "VERF?\r\n7.011\r\n>");
+    }
+}
+
+// rb flushes its input right after each request, so an answer that is
+// there first is lost, and rb asks again only after its time-out and a
+// quiet second: 11 s for a header, 14 s for a file's first block. The
+// generator still sends then; a minute without the receiver ends it.
+TEST_F(YmodemLine, TheSenderWaitsOutTheReceiversTimeOuts)
+{
+    generator.ymodem().put("z.mem", std::string(128, '\0'));
+    send("YMDO z.mem\r");
+    EXPECT_EQ(send("C"), kHeader);
+    EXPECT_EQ(tick(11s), "");
+    EXPECT_EQ(send("C", 11s), kHeader);
+    EXPECT_EQ(send(kAck + "C", 11s), kZeroBlock);
+    EXPECT_EQ(tick(25s), "");
+    EXPECT_EQ(send("C", 25s), kZeroBlock);
+    Clock::time_point due;
+    ASSERT_TRUE(line->nextDeadline(due));
+    EXPECT_EQ(due, t0 + 85s);
+    EXPECT_EQ(tick(85s), "");
+    EXPECT_FALSE(line->nextDeadline(due));
+    EXPECT_EQ(send("\x06", 86s), "\x06");  // a command character, echoed
 }
 
 TEST_F(YmodemLine, AHostAbortGivesTheLineBack)

@@ -33,6 +33,7 @@ protected:
         return text(line->receive(bytes, generator.baudRate(), t0 + at));
     }
     std::string tick(Clock::duration at) { return text(line->tick(t0 + at)); }
+    std::string flush(Clock::duration at) { return text(line->hostFlushedInput(t0 + at)); }
 
     static std::string text(const SerialOutput& out)
     {
@@ -238,6 +239,53 @@ TEST_F(YmodemLine, TheSenderWaitsOutTheReceiversTimeOuts)
     EXPECT_EQ(tick(85s), "");
     EXPECT_FALSE(line->nextDeadline(due));
     EXPECT_EQ(send("\x06", 86s), "\x06");  // a command character, echoed
+}
+
+// On a line told of the host's flushes, the sender's answer waits for the
+// receiver's flush after its request (rb's), at most a second; a flush told
+// just before the request is its own, one seconds old is not.
+TEST_F(YmodemLine, TheSendersAnswerWaitsForTheReceiversFlush)
+{
+    line = std::make_unique<SerialLine>(generator, SerialLine::FlushNotices::Told);
+    generator.ymodem().put("z.mem", std::string(128, '\0'));
+    send("YMDO z.mem\r");
+    EXPECT_EQ(flush(0s), "");
+    EXPECT_EQ(send("C", 50ms), kHeader);
+    EXPECT_EQ(send(kAck, 1s), "");
+    EXPECT_EQ(send("C", 1s), "");
+    Clock::time_point due;
+    ASSERT_TRUE(line->nextDeadline(due));
+    EXPECT_EQ(due, t0 + 2s);
+    EXPECT_EQ(flush(1010ms), kZeroBlock);
+    EXPECT_EQ(send(kAck, 2s), "");
+    EXPECT_EQ(tick(2999ms), "");
+    EXPECT_EQ(tick(3s), kEot);  // no flush came
+    EXPECT_EQ(flush(3100ms), "");  // it took the EOT away
+    EXPECT_EQ(send("\x15", 9s), "");
+    EXPECT_EQ(flush(9s), kEot);
+    EXPECT_EQ(send(kAck, 10s), "");
+    EXPECT_EQ(send("C", 11s), "");
+    // A command instead of the flush: the held null header is dropped.
+    EXPECT_EQ(send("VERF?\r", 11s), "VERF?\r\n7.011\r\n>");
+    EXPECT_EQ(tick(13s), "");
+}
+
+// A receiver that has not flushed yet gets its first answer after a short
+// wait and every later one at once; the receiving side never waits.
+TEST_F(YmodemLine, AReceiverThatNeverFlushesWaitsOnlyForItsFirstAnswer)
+{
+    line = std::make_unique<SerialLine>(generator, SerialLine::FlushNotices::Told);
+    generator.ymodem().put("z.mem", std::string(128, '\0'));
+    send("YMDO z.mem\r");
+    EXPECT_EQ(send("C"), "");
+    EXPECT_EQ(tick(49ms), "");
+    EXPECT_EQ(tick(50ms), kHeader);
+    EXPECT_EQ(send(kAck + "C", 60ms), kZeroBlock);
+    EXPECT_EQ(send(kAck, 60ms), kEot);
+    EXPECT_EQ(send(kAck + "C", 60ms), kNullHeader);
+    EXPECT_EQ(send(kAck + "YMDI \r", 60ms), "YMDI \r\nReady to receive\r\nC");
+    EXPECT_EQ(send(kHeader, 70ms), kAck + "C");
+    EXPECT_EQ(send(kZeroBlock, 70ms), kAck);
 }
 
 TEST_F(YmodemLine, AHostAbortGivesTheLineBack)

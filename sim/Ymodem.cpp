@@ -497,9 +497,10 @@ struct YmodemSession::Impl {
             || state == State::WaitBlockAck || state == State::WaitEotAck;
     }
 
-    // What a receiver sends. Any other byte is the host at the command line
-    // again: a receiver that took the null header and went, its ACK thrown
-    // away as it closed the line (rb does), or a host that gave up.
+    // A receiver's requests and answers, its cancel aside. Any other byte is
+    // the host at the command line again: a receiver that took the null
+    // header and went, its ACK thrown away as it closed the line (rb does),
+    // or a host that gave up.
     static bool fromReceiver(char c) { return c == 'C' || c == kNak || c == kAck; }
 
     void sendHeader(std::string& out)

@@ -88,8 +88,8 @@ public:
     void clearFaults();
     std::vector<YmodemFault> faults() const;
 
-    // Without a byte from the host for this long the generator goes back
-    // to taking commands.
+    // As the receiver, without a byte from the host for this long the
+    // generator goes back to taking commands.
     void setIdleLimit(std::chrono::milliseconds limit);
     std::chrono::milliseconds idleLimit() const;
     // As the receiver, how long it waits for a header or the first data

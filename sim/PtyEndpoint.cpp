@@ -147,6 +147,8 @@ void PtyEndpoint::receive(Clock::time_point now, Clock::duration perChar)
         if (buffer[0] != TIOCPKT_DATA) {
             if (buffer[0] & TIOCPKT_IOCTL)
                 readHostSettings();
+            if (buffer[0] & TIOCPKT_FLUSHREAD)
+                m_inputFlushed = true;
             continue;
         }
         if (!m_toldOfChanges)

@@ -7,6 +7,7 @@
 #include "gensim/Generator.h"
 #include "gensim/Ymodem.h"
 
+#include <algorithm>
 
 namespace gensim {
 
@@ -16,7 +17,9 @@ constexpr char kFirmwareFile[] = "firmware.bin";
 
 } // namespace
 
-SerialLine::SerialLine(Generator& generator) : m_generator(generator) {}
+SerialLine::SerialLine(Generator& generator, FlushNotices notices) : m_generator(generator), m_flushNotices(notices)
+{
+}
 
 SerialLine::~SerialLine() = default;
 
@@ -54,6 +57,7 @@ bool SerialLine::startTransfer(const std::string& command, std::string& reply, S
         m_transfer = YmodemSession::send(m_generator.ymodem(), outgoingFiles(c.words), m_now);
         m_receiving = false;
     }
+    m_answerHold.reset();
     // One write, so the host finds the first request with the line.
     emit(out, reply + opening);
     return true;
@@ -63,11 +67,27 @@ std::size_t SerialLine::feedTransfer(std::string_view bytes, SerialOutput& out)
 {
     std::string answer;
     std::size_t taken = m_transfer->feed(bytes, m_now, answer);
+    if (holdsAnswers())
+        answer = m_answerHold.answer(std::move(answer), m_now);
     if (!answer.empty())
         emit(out, std::move(answer));
-    if (!flashReceived() && m_transfer->finished())
-        m_transfer.reset();
+    endTransferIfFinished();
     return taken;
+}
+
+// As the sender on a line told of the host's flushes (AnswerHold.h).
+bool SerialLine::holdsAnswers() const
+{
+    return !m_receiving && m_flushNotices == FlushNotices::Told;
+}
+
+// An answer still held is dropped with its transfer: the host has gone on.
+void SerialLine::endTransferIfFinished()
+{
+    if (!flashReceived() && m_transfer->finished()) {
+        m_transfer.reset();
+        m_answerHold.reset();
+    }
 }
 
 SerialOutput SerialLine::tick(Clock::time_point now)
@@ -75,12 +95,21 @@ SerialOutput SerialLine::tick(Clock::time_point now)
     SerialOutput out;
     if (!m_transfer)
         return out;
-    std::string answer;
+    std::string answer = m_answerHold.due(now);
     m_transfer->tick(now, answer);
     if (!answer.empty())
         emit(out, std::move(answer));
-    if (!flashReceived() && m_transfer->finished())
-        m_transfer.reset();
+    endTransferIfFinished();
+    return out;
+}
+
+SerialOutput SerialLine::hostFlushedInput(Clock::time_point now)
+{
+    SerialOutput out;
+    if (!m_transfer || !holdsAnswers())
+        return out;
+    if (std::string answer = m_answerHold.flushed(now); !answer.empty())
+        emit(out, std::move(answer));
     return out;
 }
 
@@ -105,6 +134,8 @@ bool SerialLine::nextDeadline(Clock::time_point& due) const
     if (!m_transfer)
         return false;
     due = m_transfer->deadline();
+    if (Clock::time_point held; m_answerHold.nextDue(held))
+        due = std::min(due, held);
     return true;
 }
 

@@ -27,7 +27,7 @@ struct Simulator::Line {
     {
         if (generator.options().pty && !generator.options().onCard()) {
             pty = std::make_unique<PtyEndpoint>(generator.options().link);
-            serial = std::make_unique<SerialLine>(generator);
+            serial = std::make_unique<SerialLine>(generator, SerialLine::FlushNotices::Told);
             generator.setPaths(pty->slavePath(), pty->link());
         }
         if (generator.options().gpib)
@@ -142,7 +142,7 @@ void Simulator::restartOnNewPty(std::size_t index)
         line.pty.reset();
         line.serial.reset();
         line.pty = std::make_unique<PtyEndpoint>(link);
-        line.serial = std::make_unique<SerialLine>(line.generator);
+        line.serial = std::make_unique<SerialLine>(line.generator, SerialLine::FlushNotices::Told);
         line.generator.setPaths(line.pty->slavePath(), line.pty->link());
         line.generator.setBaudRate(line.generator.options().baudRate);
         ++m_lineGeneration;
@@ -198,6 +198,10 @@ void Simulator::serve(Line& line, short revents)
     Clock::time_point now = Clock::now();
     if (revents & POLLIN)
         pty.receive(now, charTime());
+    // The flush first: a pty tells of it ahead of bytes the host wrote
+    // before it, such as the request it flushed after.
+    if (pty.takeInputFlush())
+        pty.queue(line.serial->hostFlushedInput(now), now, charTime());
     char c = 0;
     Clock::time_point heardAt;
     while (pty.heard(now, c, heardAt)) {

@@ -178,6 +178,18 @@ std::chrono::milliseconds YmodemArea::requestInterval() const
     return m_requestInterval;
 }
 
+void YmodemArea::setAnswerLimit(std::chrono::milliseconds limit)
+{
+    std::lock_guard lock(m_mutex);
+    m_answerLimit = limit;
+}
+
+std::chrono::milliseconds YmodemArea::answerLimit() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_answerLimit;
+}
+
 // --- One transfer ----------------------------------------------------------------
 
 struct YmodemSession::Impl {
@@ -202,7 +214,8 @@ struct YmodemSession::Impl {
     };
 
     Impl(YmodemArea& a, Clock::time_point now)
-        : area(a), faults(a.faults()), idleLimit(a.idleLimit()), requestInterval(a.requestInterval()), lastHeard(now)
+        : area(a), faults(a.faults()), idleLimit(a.idleLimit()), requestInterval(a.requestInterval()),
+          answerLimit(a.answerLimit()), lastHeard(now)
     {
     }
 
@@ -210,6 +223,7 @@ struct YmodemSession::Impl {
     const std::vector<YmodemFault> faults;
     const std::chrono::milliseconds idleLimit;
     const std::chrono::milliseconds requestInterval;
+    const std::chrono::milliseconds answerLimit;
     State state = State::Done;
     Clock::time_point lastHeard;
     bool lastWasCan = false;
@@ -286,10 +300,17 @@ struct YmodemSession::Impl {
 
     Clock::time_point deadline() const
     {
-        Clock::time_point idle = lastHeard + (asking() ? requestInterval : idleLimit);
+        Clock::time_point idle = lastHeard + quietLimit();
         if (!block.empty())
             return std::min(idle, lastHeard + kByteLimit);
         return idle;
+    }
+
+    std::chrono::milliseconds quietLimit() const
+    {
+        if (asking())
+            return requestInterval;
+        return sending() ? answerLimit : idleLimit;
     }
 
     // --- Receiver ------------------------------------------------------------
@@ -470,6 +491,18 @@ struct YmodemSession::Impl {
 
     // --- Sender -------------------------------------------------------------
 
+    bool sending() const
+    {
+        return state == State::WaitStart || state == State::WaitHeaderAck || state == State::WaitDataStart
+            || state == State::WaitBlockAck || state == State::WaitEotAck;
+    }
+
+    // A receiver's requests and answers, its cancel aside. Any other byte is
+    // the host at the command line again: a receiver that took the null
+    // header and went, its ACK thrown away as it closed the line (rb does),
+    // or a host that gave up.
+    static bool fromReceiver(char c) { return c == 'C' || c == kNak || c == kAck; }
+
     void sendHeader(std::string& out)
     {
         std::string data;
@@ -533,13 +566,15 @@ struct YmodemSession::Impl {
                 state = State::Draining;
             return;
         }
+        if (!fromReceiver(c)) {
+            ended = true;
+            return;
+        }
         switch (state) {
         case State::WaitStart:
             if (c == 'C' || c == kNak) {
                 crc = c == 'C';
                 sendHeader(out);
-            } else if (fileIndex == 0) {
-                ended = true;  // no receiver: the byte begins a command
             }
             break;
         case State::WaitHeaderAck:
@@ -626,7 +661,7 @@ struct YmodemSession::Impl {
             state = State::Done;
             return;
         }
-        const bool cutShort = !block.empty() && now < lastHeard + (asking() ? requestInterval : idleLimit);
+        const bool cutShort = !block.empty() && now < lastHeard + quietLimit();
         block.clear();
         lastHeard = now;
         if (asking() && !silent)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gensim::test {
 namespace {
@@ -32,6 +33,7 @@ protected:
         return text(line->receive(bytes, generator.baudRate(), t0 + at));
     }
     std::string tick(Clock::duration at) { return text(line->tick(t0 + at)); }
+    std::string flush(Clock::duration at) { return text(line->hostFlushedInput(t0 + at)); }
 
     static std::string text(const SerialOutput& out)
     {
@@ -186,6 +188,104 @@ TEST_F(YmodemLine, AFaultForTheSecondFilePlaysThereAlone)
     EXPECT_EQ(generator.ymodem().file("z.mem"), std::string(128, '\0'));
     EXPECT_EQ(generator.ymodem().file("y.mem"), std::nullopt);
     EXPECT_EQ(send("VERF?\r"), "VERF?\r\n7.011\r\n>");
+}
+
+// A host back at the command line while the generator sends has its
+// command answered at once, whatever the transfer waited for: rb takes the
+// null header and goes, its ACK thrown away as it closes the line; another
+// receiver gives up earlier.
+TEST_F(YmodemLine, ACommandWhileItSendsIsAnsweredAtOnce)
+{
+    generator.ymodem().put("z.mem", std::string(128, '\0'));
+    const struct {
+        const char* what;
+        std::vector<std::string> before;
+    } rows[] = {
+        {"waiting for the receiver", {}},
+        {"header out", {"C"}},
+        {"header taken", {"C", kAck}},
+        {"block out", {"C", kAck, "C"}},
+        {"EOT out", {"C", kAck, "C", kAck}},
+        {"file taken", {"C", kAck, "C", kAck, kAck}},
+        {"null header out", {"C", kAck, "C", kAck, kAck, "C"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        line = std::make_unique<SerialLine>(generator);
+        send("YMDO z.mem\r");
+        for (const std::string& bytes : row.before)
+            send(bytes);
+        EXPECT_EQ(send("VERF?\r"), "VERF?\r\n7.011\r\n>");
+    }
+}
+
+// rb flushes its input right after each request, so an answer that is
+// there first is lost, and rb asks again only after its time-out and a
+// quiet second: 11 s for a header, 14 s for a file's first block. The
+// generator still sends then; a minute without the receiver ends it.
+TEST_F(YmodemLine, TheSenderWaitsOutTheReceiversTimeOuts)
+{
+    generator.ymodem().put("z.mem", std::string(128, '\0'));
+    send("YMDO z.mem\r");
+    EXPECT_EQ(send("C"), kHeader);
+    EXPECT_EQ(tick(11s), "");
+    EXPECT_EQ(send("C", 11s), kHeader);
+    EXPECT_EQ(send(kAck + "C", 11s), kZeroBlock);
+    EXPECT_EQ(tick(25s), "");
+    EXPECT_EQ(send("C", 25s), kZeroBlock);
+    Clock::time_point due;
+    ASSERT_TRUE(line->nextDeadline(due));
+    EXPECT_EQ(due, t0 + 85s);
+    EXPECT_EQ(tick(85s), "");
+    EXPECT_FALSE(line->nextDeadline(due));
+    EXPECT_EQ(send("\x06", 86s), "\x06");  // a command character, echoed
+}
+
+// On a line told of the host's flushes, the sender's answer waits for the
+// receiver's flush after its request (rb's), at most a second; a flush told
+// just before the request is its own, one seconds old is not.
+TEST_F(YmodemLine, TheSendersAnswerWaitsForTheReceiversFlush)
+{
+    line = std::make_unique<SerialLine>(generator, SerialLine::FlushNotices::Told);
+    generator.ymodem().put("z.mem", std::string(128, '\0'));
+    send("YMDO z.mem\r");
+    EXPECT_EQ(flush(0s), "");
+    EXPECT_EQ(send("C", 50ms), kHeader);
+    EXPECT_EQ(send(kAck, 1s), "");
+    EXPECT_EQ(send("C", 1s), "");
+    Clock::time_point due;
+    ASSERT_TRUE(line->nextDeadline(due));
+    EXPECT_EQ(due, t0 + 2s);
+    EXPECT_EQ(flush(1010ms), kZeroBlock);
+    EXPECT_EQ(send(kAck, 2s), "");
+    EXPECT_EQ(tick(2999ms), "");
+    EXPECT_EQ(tick(3s), kEot);  // no flush came
+    EXPECT_EQ(flush(3100ms), "");  // it took the EOT away
+    EXPECT_EQ(send("\x15", 9s), "");
+    EXPECT_EQ(flush(9s), kEot);
+    EXPECT_EQ(send(kAck, 10s), "");
+    EXPECT_EQ(send("C", 11s), "");
+    // A command instead of the flush: the held null header is dropped.
+    EXPECT_EQ(send("VERF?\r", 11s), "VERF?\r\n7.011\r\n>");
+    EXPECT_EQ(tick(13s), "");
+}
+
+// A receiver that has not flushed yet gets its first answer after a short
+// wait and every later one at once; the receiving side never waits.
+TEST_F(YmodemLine, AReceiverThatNeverFlushesWaitsOnlyForItsFirstAnswer)
+{
+    line = std::make_unique<SerialLine>(generator, SerialLine::FlushNotices::Told);
+    generator.ymodem().put("z.mem", std::string(128, '\0'));
+    send("YMDO z.mem\r");
+    EXPECT_EQ(send("C"), "");
+    EXPECT_EQ(tick(49ms), "");
+    EXPECT_EQ(tick(50ms), kHeader);
+    EXPECT_EQ(send(kAck + "C", 60ms), kZeroBlock);
+    EXPECT_EQ(send(kAck, 60ms), kEot);
+    EXPECT_EQ(send(kAck + "C", 60ms), kNullHeader);
+    EXPECT_EQ(send(kAck + "YMDI \r", 60ms), "YMDI \r\nReady to receive\r\nC");
+    EXPECT_EQ(send(kHeader, 70ms), kAck + "C");
+    EXPECT_EQ(send(kZeroBlock, 70ms), kAck);
 }
 
 TEST_F(YmodemLine, AHostAbortGivesTheLineBack)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 namespace gensim {
 
@@ -39,6 +40,9 @@ public:
     // character of its answer is through: one wake-up serves both, and the
     // generator is never early.
     bool heard(Clock::time_point now, char& c, Clock::time_point& at);
+    // Whether the host has flushed its input since the last call: what we
+    // wrote that it had not read yet is gone.
+    bool takeInputFlush() { return std::exchange(m_inputFlushed, false); }
 
     // Output that starts no earlier than `ready`, each character taking
     // `perChar` on the line.
@@ -66,6 +70,7 @@ private:
     LineQueue m_out;
     bool m_blocked = false;
     bool m_hangUpWhenSent = false;
+    bool m_inputFlushed = false;
     int m_hostBaud = 0;
     // The host's settings carry the flag that has the master told of every
     // change; a host that clears it has its rate read on every read instead.

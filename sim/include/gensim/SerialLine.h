@@ -2,6 +2,7 @@
 // reply lines and the ">" prompt, with the scripted faults applied.
 #pragma once
 
+#include "gensim/AnswerHold.h"
 #include "gensim/Faults.h"
 
 #include <chrono>
@@ -32,7 +33,11 @@ public:
 
     using Clock = std::chrono::steady_clock;
 
-    explicit SerialLine(Generator& generator);
+    // Whether the endpoint tells of each flush of the host's input (a pty
+    // does): the YMODEM sender's answers then wait for the receiver's flush.
+    enum class FlushNotices { None, Told };
+
+    explicit SerialLine(Generator& generator, FlushNotices notices = FlushNotices::None);
     ~SerialLine();
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
@@ -47,6 +52,8 @@ public:
     SerialOutput tick(Clock::time_point now);
     // When tick() next has something to do, if a transfer waits.
     bool nextDeadline(Clock::time_point& due) const;
+    // The host threw away what it had not read yet (SerialLineYmodem.cpp).
+    SerialOutput hostFlushedInput(Clock::time_point now);
 
 private:
     void receiveChar(char c, SerialOutput& out);
@@ -60,10 +67,13 @@ private:
     // "YMDI" and "YMDO": the reply line and the start of a transfer.
     bool startTransfer(const std::string& command, std::string& reply, SerialOutput& out);
     std::size_t feedTransfer(std::string_view bytes, SerialOutput& out);
+    void endTransferIfFinished();
+    bool holdsAnswers() const;
     std::vector<std::pair<std::string, std::string>> outgoingFiles(const std::vector<std::string>& names) const;
     bool flashReceived();
 
     Generator& m_generator;
+    const FlushNotices m_flushNotices;
     std::string m_line;
     bool m_overflow = false;
     bool m_inLine = false;
@@ -73,6 +83,7 @@ private:
     unsigned m_faultClears = 0;   // the script's clear count at that time
     std::unique_ptr<YmodemSession> m_transfer;  // while YMODEM has the line
     bool m_receiving = false;                   // the transfer brings files in
+    AnswerHold m_answerHold;                    // while it sends, on a line told of flushes
     Clock::time_point m_now;
 };
 

@@ -88,8 +88,8 @@ public:
     void clearFaults();
     std::vector<YmodemFault> faults() const;
 
-    // Without a byte from the host for this long the generator goes back
-    // to taking commands.
+    // As the receiver, without a byte from the host for this long the
+    // generator goes back to taking commands.
     void setIdleLimit(std::chrono::milliseconds limit);
     std::chrono::milliseconds idleLimit() const;
     // As the receiver, how long it waits for a header or the first data
@@ -98,6 +98,12 @@ public:
     void setRequestInterval(std::chrono::milliseconds interval);
     std::chrono::milliseconds requestInterval() const;
     static constexpr int kRequests = 10;
+    // As the sender, how long it waits for the receiver's next request or
+    // answer before the line goes back to commands: as long as a sender
+    // waits, for a receiver that lost a block asks for it again only after
+    // its own time-out (rb: 13 s, then a quiet second).
+    void setAnswerLimit(std::chrono::milliseconds limit);
+    std::chrono::milliseconds answerLimit() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -106,6 +112,7 @@ private:
     std::function<void(const std::string&, const std::string&)> m_taker;
     std::chrono::milliseconds m_idleLimit{10000};
     std::chrono::milliseconds m_requestInterval{10000};
+    std::chrono::milliseconds m_answerLimit{60000};
 };
 
 class YmodemSession {

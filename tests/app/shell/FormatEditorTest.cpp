@@ -25,9 +25,12 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -565,6 +568,41 @@ TEST_F(FormatEditorTest, PrintPutsTheEditedFormatOnOnePage)
     EXPECT_EQ(format->Data().vActive, 400);
     EXPECT_TRUE(format->IsModified());
     EXPECT_EQ(prompter.Messages().size(), 0u);
+}
+
+// File, Print from the keyboard as a user without a printer meets it: Alt+F
+// opens the menu, P (the item has no mnemonic) prints; the dialog is asked
+// for with a PDF file named after the format, and a file that cannot be
+// written is one box.
+TEST_F(FormatEditorTest, AltFThenPPrintsToTheFileTheDialogAnswersOrSaysWhyNot)
+{
+    CFormat *format = NewFormat();
+    format->SetModified(false);
+    Open(format);
+    ASSERT_TRUE(QDir().mkpath(TempPath(QStringLiteral("printed"))));
+    const auto printFromTheMenu = [this] {
+        QApplication::setActiveWindow(editor); // offscreen leaves a closed menu active
+        QTest::keyClick(editor, Qt::Key_F, Qt::AltModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "Alt+F opens the File menu";
+        QTest::keyClick(menu, Qt::Key_P);
+        QCoreApplication::processEvents();
+    };
+    const QString pdf = TempPath(QStringLiteral("printed/format.pdf"));
+    prompter.ExpectPrint(ScriptedPrint::Pdf(pdf));
+    printFromTheMenu();
+    EXPECT_EQ(prompter.Pending(), 0u) << "the print dialog was asked for";
+    EXPECT_EQ(pdf_text::Info(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    ASSERT_EQ(prompter.PrintRequests().size(), 1u);
+    EXPECT_EQ(QFileInfo(prompter.PrintRequests()[0].pdfFile).fileName(), QStringLiteral("Format.pdf"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(prompter.PrintRequests()[0].pdfFile).path()).isDir());
+
+    const QString nowhere = TempPath(QStringLiteral("no/such/folder/format.pdf"));
+    prompter.ExpectPrint(ScriptedPrint::Pdf(nowhere));
+    prompter.ExpectMessage(PromptMatch::Contains(QStringLiteral("could not be written")), IDOK, MB_OK | MB_ICONEXCLAMATION);
+    printFromTheMenu();
+    EXPECT_EQ(prompter.Pending(), 0u);
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 TEST_F(FormatEditorTest, CheckIsRefusedWhileAToolHasTheGeneratorBusy)

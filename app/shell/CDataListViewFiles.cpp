@@ -128,18 +128,6 @@ void ReportLongLine(const QString &path, qsizetype lineNumber)
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The item's name with its kind's extension; a separator in a name would
-// make it a path.
-QString SuggestedFileName(const CGenData &item)
-{
-    QString name = item.GetName().trimmed();
-    name.replace(u'/', u'_');
-    name.replace(u'\\', u'_');
-    if (name.isEmpty() || item.GetFileExtension().isEmpty())
-        return name;
-    return name + u'.' + item.GetFileExtension();
-}
-
 } // namespace
 
 // --- Save -------------------------------------------------------------------
@@ -162,9 +150,9 @@ bool CDataListView::FileSave(int row, bool saveAs, bool legacy)
         request.titleId = IDS_SAVE_TITLE;
         request.filter = item->GetFileFilter() + u'|';
         request.defaultExtension = item->GetFileExtension();
-        // A new item suggests its own name, so a first Save never offers a
-        // folder's name as the file's.
-        request.fileName = hasFolder ? item->GetFileName() : SuggestedFileName(*item);
+        // A new item proposes no name of its own: each new format would be
+        // offered the one file its kind's name gives.
+        request.fileName = hasFolder ? item->GetFileName() : QString();
         request.folder = hasFolder ? item->GetFolder() : GetProfileString(kFolders, kFileSave);
         const FileResult result = PromptForFile(request);
         if (!result.accepted || result.paths.isEmpty())

@@ -94,7 +94,7 @@ TEST_F(DataFilesTest, SaveDialogStartsInTheRememberedFolderForANewItem)
     EXPECT_EQ(seen->folder, tempDir.path() + u'/');
     EXPECT_EQ(seen->filter, "Format Data (*.fmt)|*.fmt||");
     EXPECT_EQ(seen->defaultExtension, "fmt");
-    EXPECT_EQ(seen->fileName, "Test.fmt") << "a new item suggests its own name";
+    EXPECT_TRUE(seen->fileName.isEmpty()) << "a new item proposes no name";
     EXPECT_TRUE(seen->overwritePrompt);
     EXPECT_TRUE(List().GetRowItem(0)->IsModified()) << "cancelled: nothing written";
 }
@@ -399,7 +399,7 @@ TEST_F(DataFilesTest, FileDialogsWithoutAFolderOfTheirOwnStartInAFolderThatExist
     EXPECT_EQ(requests[1].folder, fakeHome + "/Documents");
     EXPECT_EQ(requests[2].folder, tempDir.path());
     EXPECT_EQ(requests[3].folder, fakeHome + "/Documents");
-    EXPECT_EQ(requests[3].fileName, "Test.fmt");
+    EXPECT_TRUE(requests[3].fileName.isEmpty());
     EXPECT_EQ(requests[4].folder, TempPath("saved"));
 }
 

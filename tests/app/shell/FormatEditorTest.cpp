@@ -179,6 +179,8 @@ TEST_F(FormatEditorTest, OpensOnTimingAndTitlesNameMarkAndFile)
     const QString path = TempPath(QStringLiteral("vga.fmt"));
     ExpectSaveAs(path);
     Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompter.FileRequests().size(), 1u);
+    EXPECT_EQ(prompter.FileRequests()[0].fileName, QString()) << "a format without a file proposes no name, not Format.fmt";
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("VGA  ") + path);
     EXPECT_EQ(format->GetName(), QStringLiteral("VGA"));
     EXPECT_FALSE(format->IsModified());

@@ -297,16 +297,23 @@ bool CDataListView::ImportLegacyFile(const QString &path)
         return false;
     const int rowsBefore = GetRowCount();
     CArchive ar(&file, CArchive::load);
-    const LegacyDataFile::Result result = LegacyDataFile::Read(
+    const LegacyDataFile::Outcome outcome = LegacyDataFile::Read(
         ar, [this](int icon) { return NewItem(icon); }, [this](CGenData *item) { RefreshItem(item); });
-    if (result == LegacyDataFile::Result::Imported)
+    if (outcome.result == LegacyDataFile::Result::Imported)
         return true;
-    // A file the reader stopped in reads as damaged: ending quietly would look
-    // like success. None of its rows is kept; the rows before it stay.
-    while (GetRowCount() > rowsBefore) {
+    // The items read whole stay; the one whose record stopped the reading
+    // goes. Ending quietly would look like success: the box says where.
+    while (GetRowCount() > rowsBefore + int(outcome.taken)) {
         delete m_list->topLevelItem(GetRowCount() - 1);
     }
-    ShowOpenError(IDS_CANNOT_READ, path);
+    if (outcome.taken == 0) {
+        ShowOpenError(IDS_CANNOT_READ, path);
+    } else {
+        MessageBox(nullptr,
+                   PromptText(IDS_LEGACY_FILE_READ_IN_PART, {path, QString::number(outcome.taken + 1),
+                                                             QString::number(outcome.records)}),
+                   PromptText(IDS_OPEN_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    }
     return false;
 }
 

@@ -217,6 +217,31 @@ TEST_F(FormatEditorTest, CtrlSAndF2WorkOnEveryPage)
     EXPECT_EQ(format->GetFilePath(), TempPath(QStringLiteral("other.fmt")));
 }
 
+// A format read from a command file with values the editor would not take
+// typed (a size of 0, a line rate below 2000) keeps them through the
+// editor's pages and a save; the file reads back with them.
+TEST_F(FormatEditorTest, ValuesReadFromOutsideTheEntryRangesSurviveTheEditorAndASave)
+{
+    CFormat *format = NewFormat();
+    QStringList lines{QString(), QStringLiteral("NAME TINY"), QStringLiteral("HSIZ 0"), QStringLiteral("HRAT 1000"),
+                      QStringLiteral("FMTE")};
+    ASSERT_TRUE(format->ImportCommandLines(lines)) << format->LastError().toStdString();
+    Open(format);
+    for (int page = CFormatEditor::kOptions; page <= CFormatEditor::kWorksheet2; ++page)
+        ShowPage(CFormatEditor::Page(page));
+    ShowPage(CFormatEditor::kTiming);
+    EXPECT_EQ(Edit(IDC_H_SIZE_MM)->text().toDouble(), 0);
+    const QString path = TempPath(QStringLiteral("tiny.fmt"));
+    ExpectSaveAs(path);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompter.Pending(), 0u);
+    CFormat *read = OpenFile(path);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Data().hImageSize, 0);
+    EXPECT_EQ(read->Data().lineRate, 1000);
+    EXPECT_EQ(read->GetName(), QStringLiteral("TINY"));
+}
+
 TEST_F(FormatEditorTest, EnterTakesAnEntryTabAndRejectGiveTheStoredOneBack)
 {
     CFormat *format = NewFormat();

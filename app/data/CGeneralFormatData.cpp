@@ -114,6 +114,81 @@ bool CountFromTime(double time, double rate, unsigned whatId, double &count, QSt
     return true;
 }
 
+// The record's values as they are, and the rates, times and sizes derived from them.
+void CopyFromRecord(CGeneralFormatData &d, const FormatRecord &record)
+{
+    d.name = record.name;
+    d.acsKind = record.acsKind;
+    d.dcsKind = record.dcsKind;
+    d.dssKind = record.dssKind;
+    d.syncSelect = record.syncSelect;
+    d.videoKind = record.videoKind;
+    d.lineRate = record.lineRate;
+    d.syncOnRed = record.syncOnRed;
+    d.syncOnGreen = record.syncOnGreen;
+    d.syncOnBlue = record.syncOnBlue;
+    d.hSyncPolarity = record.hSyncPolarity;
+    d.vSyncPolarity = record.vSyncPolarity;
+    d.cSyncPolarity = record.cSyncPolarity;
+    d.hSyncGate = record.hSyncGate;
+    d.vSyncGate = record.vSyncGate;
+    d.cSyncGate = record.cSyncGate;
+    d.pedestalOn = record.pedestalOn;
+    d.gammaOn = record.gammaOn;
+    d.interlaced = record.interlaced;
+    d.videoSwing = record.videoSwing;
+    d.syncSwing = record.syncSwing;
+    d.gamma = record.gamma;
+    d.pedestalLevel = record.pedestalLevel;
+    d.eqBefore = record.eqBefore;
+    d.eqAfter = record.eqAfter;
+    d.pcpg = record.pcpg;
+    d.repeatField = record.repeatField;
+    d.pixelDepth = record.pixelDepth;
+    d.avcs = record.avcs;
+
+    d.hActive = record.hActive;
+    d.hTotal = record.hTotal;
+    d.hSyncDelay = record.hSyncDelay;
+    d.hSyncWidth = record.hSyncWidth;
+    d.vActive = record.vActive;
+    d.vTotal = record.vTotal;
+    d.vSyncDelay = record.vSyncDelay;
+    d.vSyncWidth = record.vSyncWidth;
+    d.hBlank = d.hTotal - d.hActive;
+    d.vBlank = d.vTotal - d.vActive;
+
+    d.pixelRate = d.lineRate * d.hTotal;
+    d.pixelPeriod = 1.0 / d.pixelRate;
+    d.fieldRate = (d.lineRate / d.vTotal) * (d.interlaced ? 2 : 1);
+
+    d.hActiveTime = d.hActive / d.pixelRate;
+    d.hTotalTime = d.hTotal / d.pixelRate;
+    d.hBlankTime = d.hBlank / d.pixelRate;
+    d.hSyncDelayTime = d.hSyncDelay / d.pixelRate;
+    d.hSyncWidthTime = d.hSyncWidth / d.pixelRate;
+    d.vActiveTime = d.vActive / d.lineRate;
+    d.vTotalTime = d.vTotal / d.lineRate;
+    d.vBlankTime = d.vBlank / d.lineRate;
+    d.vSyncDelayTime = d.vSyncDelay / d.lineRate;
+    d.vSyncWidthTime = d.vSyncWidth / d.lineRate;
+
+    d.sizeUnit = record.sizeUnit;
+    d.hImageSize = record.hImageSize;
+    d.vImageSize = record.vImageSize;
+    if (d.sizeUnit == CGeneralFormatData::kUnitInches) {
+        d.hSizeInches = record.hImageSize;
+        d.vSizeInches = record.vImageSize;
+        d.hSizeMm = CGeneralFormatData::InchesToMm(d.hSizeInches);
+        d.vSizeMm = CGeneralFormatData::InchesToMm(d.vSizeInches);
+    } else {
+        d.hSizeMm = record.hImageSize;
+        d.vSizeMm = record.vImageSize;
+        d.hSizeInches = CGeneralFormatData::MmToInches(d.hSizeMm);
+        d.vSizeInches = CGeneralFormatData::MmToInches(d.vSizeMm);
+    }
+}
+
 } // namespace
 
 void CGeneralFormatData::Serialize(CArchive &ar)
@@ -215,83 +290,20 @@ bool CGeneralFormatData::FillRecord(FormatRecord &record, QString *error) const
 
 bool CGeneralFormatData::FillFromRecord(const FormatRecord &record, QString *error)
 {
-    const QString problem = CheckFormatRecord(record);
-    if (!problem.isEmpty()) {
-        if (error)
-            *error = problem;
-        return false;
+    // Into a copy: a record whose format cannot be calculated changes nothing.
+    QString problem = CheckFormatRecord(record);
+    if (problem.isEmpty()) {
+        CGeneralFormatData filled(*this);
+        CopyFromRecord(filled, record);
+        problem = filled.CheckValues();
+        if (problem.isEmpty()) {
+            *this = filled;
+            return true;
+        }
     }
-    name = record.name;
-    acsKind = record.acsKind;
-    dcsKind = record.dcsKind;
-    dssKind = record.dssKind;
-    syncSelect = record.syncSelect;
-    videoKind = record.videoKind;
-    lineRate = record.lineRate;
-    syncOnRed = record.syncOnRed;
-    syncOnGreen = record.syncOnGreen;
-    syncOnBlue = record.syncOnBlue;
-    hSyncPolarity = record.hSyncPolarity;
-    vSyncPolarity = record.vSyncPolarity;
-    cSyncPolarity = record.cSyncPolarity;
-    hSyncGate = record.hSyncGate;
-    vSyncGate = record.vSyncGate;
-    cSyncGate = record.cSyncGate;
-    pedestalOn = record.pedestalOn;
-    gammaOn = record.gammaOn;
-    interlaced = record.interlaced;
-    videoSwing = record.videoSwing;
-    syncSwing = record.syncSwing;
-    gamma = record.gamma;
-    pedestalLevel = record.pedestalLevel;
-    eqBefore = record.eqBefore;
-    eqAfter = record.eqAfter;
-    pcpg = record.pcpg;
-    repeatField = record.repeatField;
-    pixelDepth = record.pixelDepth;
-    avcs = record.avcs;
-
-    hActive = record.hActive;
-    hTotal = record.hTotal;
-    hSyncDelay = record.hSyncDelay;
-    hSyncWidth = record.hSyncWidth;
-    vActive = record.vActive;
-    vTotal = record.vTotal;
-    vSyncDelay = record.vSyncDelay;
-    vSyncWidth = record.vSyncWidth;
-    hBlank = hTotal - hActive;
-    vBlank = vTotal - vActive;
-
-    pixelRate = lineRate * hTotal;
-    pixelPeriod = 1.0 / pixelRate;
-    fieldRate = (lineRate / vTotal) * (interlaced ? 2 : 1);
-
-    hActiveTime = hActive / pixelRate;
-    hTotalTime = hTotal / pixelRate;
-    hBlankTime = hBlank / pixelRate;
-    hSyncDelayTime = hSyncDelay / pixelRate;
-    hSyncWidthTime = hSyncWidth / pixelRate;
-    vActiveTime = vActive / lineRate;
-    vTotalTime = vTotal / lineRate;
-    vBlankTime = vBlank / lineRate;
-    vSyncDelayTime = vSyncDelay / lineRate;
-    vSyncWidthTime = vSyncWidth / lineRate;
-
-    sizeUnit = record.sizeUnit;
-    hImageSize = record.hImageSize;
-    vImageSize = record.vImageSize;
-    if (sizeUnit == kUnitInches) {
-        hSizeInches = record.hImageSize;
-        vSizeInches = record.vImageSize;
-        hSizeMm = InchesToMm(hSizeInches);
-        vSizeMm = InchesToMm(vSizeInches);
-    } else {
-        hSizeMm = record.hImageSize;
-        vSizeMm = record.vImageSize;
-        hSizeInches = MmToInches(hSizeMm);
-        vSizeInches = MmToInches(vSizeMm);
-    }
-    return true;
+    if (error)
+        *error = problem;
+    return false;
 }
 
 QString CGeneralFormatData::CheckValues() const

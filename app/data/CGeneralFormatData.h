@@ -40,9 +40,10 @@ public:
     // Counts from the times (time x rate, rounded), everything else copied.
     // False, with the reason, when a time gives no count (not a number, too large).
     bool FillRecord(FormatRecord &record, QString *error = nullptr) const;
-    // Takes a record and derives the rates, times and sizes from it. A record
-    // with a value outside its limits is refused whole: false, the reason,
-    // and nothing changes.
+    // Takes a record's values as they are and derives the rates, times and
+    // sizes from them. A record from which no usable format can be
+    // calculated (CheckFormatRecord, then CheckValues) is refused whole:
+    // false, the reason, and nothing changes.
     bool FillFromRecord(const FormatRecord &record, QString *error = nullptr);
     // Empty when the values can be used (finite, rates that can be divided
     // by, times that give counts); else the reason they cannot.

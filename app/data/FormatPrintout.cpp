@@ -157,6 +157,7 @@ bool PrintFormatSummary(QWidget *parent, const CGeneralFormatData &format)
 {
     PrintRequest request;
     request.parent = parent;
+    request.documentName = format.name;
     const std::unique_ptr<QPrinter> printer = PromptForPrinter(request);
     if (!printer)
         return false;

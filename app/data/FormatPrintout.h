@@ -22,6 +22,7 @@ public:
     void DrawPage(QPainter &painter, int page) const override;
     // The format's name: a single format is no format list.
     QString DocumentName() const override { return m_name; }
+    QString Text() const override { return m_lines.join(QString()); }
 
 private:
     QStringList m_lines;

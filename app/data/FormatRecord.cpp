@@ -7,45 +7,34 @@
 
 namespace {
 
-struct Limit {
+struct Number {
     const char *mnemonic;
     double FormatRecord::*value;
-    double low;  // -HUGE_VAL: finite is enough
-    double high;
+    bool divisor; // the rates or times are divided by it
 };
 
-constexpr double kAny = HUGE_VAL;
-
-const Limit kLimits[] = {
-    {"HRAT", &FormatRecord::lineRate, FormatLimits::kMinLineRate, FormatLimits::kMaxLineRate},
-    {"HRES", &FormatRecord::hActive, 0, FormatLimits::kMaxCount},
-    {"HTOT", &FormatRecord::hTotal, 1, FormatLimits::kMaxCount},
-    {"HSPD", &FormatRecord::hSyncDelay, 0, FormatLimits::kMaxCount},
-    {"HSPW", &FormatRecord::hSyncWidth, 0, FormatLimits::kMaxCount},
-    {"VRES", &FormatRecord::vActive, 0, FormatLimits::kMaxCount},
-    {"VTOT", &FormatRecord::vTotal, 1, FormatLimits::kMaxCount},
-    {"VSPD", &FormatRecord::vSyncDelay, 0, FormatLimits::kMaxCount},
-    {"VSPW", &FormatRecord::vSyncWidth, 0, FormatLimits::kMaxCount},
-    {"HSIZ", &FormatRecord::hImageSize, FormatLimits::kMinSize, FormatLimits::kMaxSize},
-    {"VSIZ", &FormatRecord::vImageSize, FormatLimits::kMinSize, FormatLimits::kMaxSize},
-    {"AVPS", &FormatRecord::pedestalLevel, -kAny, kAny},
-    {"GAMA", &FormatRecord::gamma, -kAny, kAny},
-    {"AVSS", &FormatRecord::videoSwing, -kAny, kAny},
-    {"ASSS", &FormatRecord::syncSwing, -kAny, kAny},
+const Number kNumbers[] = {
+    {"HRAT", &FormatRecord::lineRate, true},       {"HRES", &FormatRecord::hActive, false},
+    {"HTOT", &FormatRecord::hTotal, true},         {"HSPD", &FormatRecord::hSyncDelay, false},
+    {"HSPW", &FormatRecord::hSyncWidth, false},    {"VRES", &FormatRecord::vActive, false},
+    {"VTOT", &FormatRecord::vTotal, true},         {"VSPD", &FormatRecord::vSyncDelay, false},
+    {"VSPW", &FormatRecord::vSyncWidth, false},    {"HSIZ", &FormatRecord::hImageSize, false},
+    {"VSIZ", &FormatRecord::vImageSize, false},    {"AVPS", &FormatRecord::pedestalLevel, false},
+    {"GAMA", &FormatRecord::gamma, false},         {"AVSS", &FormatRecord::videoSwing, false},
+    {"ASSS", &FormatRecord::syncSwing, false},
 };
 
 } // namespace
 
 QString CheckFormatRecord(const FormatRecord &record)
 {
-    for (const Limit &limit : kLimits) {
-        const double value = record.*limit.value;
-        const QString mnemonic = QString::fromLatin1(limit.mnemonic);
+    for (const Number &number : kNumbers) {
+        const double value = record.*number.value;
+        const QString mnemonic = QString::fromLatin1(number.mnemonic);
         if (!std::isfinite(value))
             return LoadString(IDS_FORMAT_MNEMONIC_NOT_A_NUMBER).arg(mnemonic);
-        if (value < limit.low || value > limit.high)
-            return LoadString(IDS_FORMAT_MNEMONIC_OUTSIDE)
-                .arg(mnemonic, FormatGeneral(value, 10), FormatGeneral(limit.low, 10), FormatGeneral(limit.high, 10));
+        if (number.divisor && !(value > 0))
+            return LoadString(IDS_FORMAT_MNEMONIC_NOT_ABOVE_0).arg(mnemonic, FormatGeneral(value, 10));
     }
     return {};
 }

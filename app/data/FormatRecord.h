@@ -34,17 +34,9 @@ struct FormatRecord {
     qint32 repeatField = 0, pixelDepth = 0, avcs = 0;
 };
 
-// Limits on the numbers of a record that came from outside (a command
-// file, a generator's reply): those the format editor accepts. Totals start
-// at 1 because the rates are divided by them.
-struct FormatLimits {
-    static constexpr double kMinLineRate = 2000;
-    static constexpr double kMaxLineRate = 250000;
-    static constexpr double kMaxCount = 9999;
-    static constexpr double kMinSize = 0.1;
-    static constexpr double kMaxSize = 9999.999;
-};
-
-// Empty when every number of the record is finite and within its limits;
-// otherwise a sentence naming the first value that is not.
+// Empty when the format can be calculated from the record's numbers: each
+// is finite, and the line rate and both totals, which the rates and times
+// are divided by, are above 0; otherwise a sentence naming the first value
+// that is not. The rest is taken as it comes, outside the format editor's
+// entry ranges too.
 QString CheckFormatRecord(const FormatRecord &record);

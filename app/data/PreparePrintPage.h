@@ -2,8 +2,9 @@
 // The page set-up every printout of the program shares: a square of
 // 1000 x 1000 page units laid on the printable area with one scale for both
 // axes, its origin a hundredth of the area in from the top left corner; a
-// fixed-pitch font 20 units high and lines 18 units apart, text standing on
-// its baseline. A printout is a PrintedDocument; the same drawing goes to a
+// font 20 units high in which every character printed has one advance, so
+// the columns line up, and lines 18 units apart, text standing on its
+// baseline. A printout is a PrintedDocument; the same drawing goes to a
 // printer or into a picture.
 
 #include <QFont>
@@ -27,6 +28,8 @@ public:
     virtual void DrawPage(QPainter &painter, int page) const = 0;
     // The name the print queue and a PDF's title show: what it prints.
     virtual QString DocumentName() const { return QString::fromLatin1(kPrintDocumentName); }
+    // Every character the document prints, for the choice of its face.
+    virtual QString Text() const = 0;
 };
 
 inline constexpr int kPrintFontHeight = 20;
@@ -37,8 +40,18 @@ inline constexpr int kPrintLineHeight = kPrintFontHeight * 9 / 10;
 QTransform PrintPageTransform(const QSize &printable);
 // Sets the painter's transform for its device's printable area.
 void PreparePrintPage(QPainter &painter);
-// The fixed-pitch face at the printout's height (in page units).
+// The face at the printout's height (in page units) that gives every
+// character of text one advance: the desktop's monospace face when it
+// does, else the first fixed-pitch face that does. A desktop's monospace
+// face need not (one that declares no fixed spacing, whose other glyphs
+// differ, or that lacks a character another face then draws). Where no
+// face does for text, the one that does for the printouts' own characters.
+QFont PrintFont(const QString &text);
+// For the printouts' own characters: printable ASCII.
 QFont PrintFont();
+// Whether every character of text has one advance in font, none drawn by
+// another face.
+bool HasOneAdvance(const QFont &font, const QString &text);
 
 // Line n of lines at x 0 and y n x the line height, on its baseline.
 void DrawPrintLines(QPainter &painter, const QStringList &lines);

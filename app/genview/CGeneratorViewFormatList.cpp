@@ -45,6 +45,7 @@ void CGeneratorView::PrintFormatList()
 {
     PrintRequest request;
     request.parent = this;
+    request.documentName = QString::fromLatin1(kPrintDocumentName);
     const std::unique_ptr<QPrinter> printer = PromptForPrinter(request);
     if (!printer)
         return;

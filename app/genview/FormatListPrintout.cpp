@@ -65,6 +65,14 @@ QStringList FormatListPrintout::PageLines(int page) const
     return lines;
 }
 
+QString FormatListPrintout::Text() const
+{
+    QString text;
+    for (int page = 0; page < PageCount(); ++page)
+        text += PageLines(page).join(QString());
+    return text;
+}
+
 void FormatListPrintout::DrawPage(QPainter &painter, int page) const
 {
     DrawPrintLines(painter, PageLines(page));

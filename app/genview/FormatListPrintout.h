@@ -36,6 +36,7 @@ public:
     // An empty list still prints its page head.
     int PageCount() const override;
     void DrawPage(QPainter &painter, int page) const override;
+    QString Text() const override;
     // What page (from 0) holds, by line number; gaps are empty lines.
     QStringList PageLines(int page) const;
 

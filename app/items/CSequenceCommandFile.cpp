@@ -26,10 +26,11 @@ QString Flag(qint32 value)
     return value ? QStringLiteral("1 ") : QStringLiteral("0 ");
 }
 
-// Seconds with a point, as the generator reads them; "-1.0" when not set.
+// The delay table's row, not seconds, as sequence command files have always
+// carried it; "-1.0" when not set.
 QString DelayText(qint32 row)
 {
-    return FormatFixed(CSequenceStep::SecondsOfDuration(row), 1);
+    return row == CSequenceStep::kNotSet ? FormatFixed(CSequenceStep::SecondsOfDuration(row), 1) : FormatInt(row);
 }
 
 void AppendStep(QStringList &lines, const CSequenceStep &step, int number)
@@ -117,7 +118,8 @@ bool Parser::Int(const char *mnemonic, CCommandReader &reader, qint32 &value)
     return ReadWholeNumberArgument(reader, mnemonic, value, why) || Fail(why);
 }
 
-// Seconds when the token has a point or an exponent, else a delay row (older files).
+// Seconds when the token has a point or an exponent (files an earlier writer
+// of this program left), else a delay row.
 bool Parser::Delay(CCommandReader &reader)
 {
     QString token;

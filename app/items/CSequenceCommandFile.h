@@ -1,8 +1,8 @@
 #pragma once
 // Sequence command files: the lines that build and store a sequence on a
-// generator, written as the send writes them (SEQN name, FMTL "name",
-// IMGL name, SDLY in seconds), and their reader, which also takes the
-// files older writers left (SEQN glued to the name, SDLY as a delay row).
+// generator (SEQN name, FMTL "name", IMGL name, SDLY with the delay
+// table's row), and their reader, which also takes the files older writers
+// left (SEQN glued to the name, SDLY in seconds).
 // CSequence reads and writes its command files with them.
 
 #include "CSequenceStep.h"

@@ -3,6 +3,7 @@
 #include "UserAction.h"
 
 #include "Archive.h"
+#include "MenuFirstLetter.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
 #include "StringTable.h"
@@ -152,6 +153,7 @@ void CommandRouter::RunGuarded(int id, const QString &text, const Handler &handl
 void CommandRouter::Watch(QMenu *menu)
 {
     connect(menu, &QMenu::aboutToShow, this, &CommandRouter::Update);
+    PickItemsByFirstLetter(menu);
 }
 
 QMenu *CommandRouter::FillMenu(QMenu *menu, std::initializer_list<int> ids)

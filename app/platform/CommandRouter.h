@@ -59,7 +59,7 @@ public:
     bool Execute(int id);
     // Re-evaluates every rule.
     void Update();
-    // Updates before menu shows.
+    // Updates before menu shows; a letter picks an item without a mnemonic.
     void Watch(QMenu *menu);
     // Adds the actions of ids to menu (0: a separator) and watches it.
     QMenu *FillMenu(QMenu *menu, std::initializer_list<int> ids);

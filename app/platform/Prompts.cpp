@@ -146,6 +146,10 @@ bool QtPrompter::OpenDocument(DocumentKind, const QString &path)
 std::unique_ptr<QPrinter> QtPrompter::Print(const PrintRequest &request)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // No printer installed: the dialog offers only a PDF file, and would
+    // offer the home folder itself as its name.
+    if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty())
+        printer->setOutputFileName(request.pdfFile);
     QPrintDialog dialog(printer.get(), request.parent);
     dialog.setMinMax(request.minPage, request.maxPage);
     dialog.setFromTo(request.fromPage, request.toPage);
@@ -288,7 +292,13 @@ int DoModal(QDialog &dialog)
 
 std::unique_ptr<QPrinter> PromptForPrinter(const PrintRequest &request)
 {
-    return CurrentPrompter().Print(request);
+    PrintRequest started = request;
+    QString name = request.documentName.trimmed();
+    name.replace(u'/', u'_');
+    if (name.isEmpty())
+        name = QStringLiteral("print");
+    started.pdfFile = QDir(StartFolder({})).filePath(name + QStringLiteral(".pdf"));
+    return CurrentPrompter().Print(started);
 }
 
 bool OpenInTextEditor(const QString &path)

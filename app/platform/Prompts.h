@@ -112,6 +112,10 @@ struct FolderRequest {
 // the program, which prints every page it has whatever the user picks).
 struct PrintRequest {
     QWidget *parent = nullptr;
+    QString documentName; // what is printed
+    // The PDF file offered where no printer is installed: the document's
+    // name in the folder the file dialogs start in (set by PromptForPrinter).
+    QString pdfFile;
     int fromPage = 1;
     int toPage = 1;
     int minPage = 1;

@@ -250,7 +250,9 @@ CGenData *CDataListView::NewItem(int icon)
     if (!item)
         return nullptr;
     const QString file = item->GetFileText();
-    QTreeWidgetItem *row = AppendRow(std::unique_ptr<CGenData>(item), icon, LoadString(kind->nameId), file);
+    // The item's own name, as its editor's title and every later refresh show it.
+    const QString name = item->GetName();
+    QTreeWidgetItem *row = AppendRow(std::unique_ptr<CGenData>(item), icon, name, file);
     row->setSelected(true);
     item->SetModified(true);
     SetMark(row, kMarkModified);

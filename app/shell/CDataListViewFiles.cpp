@@ -128,18 +128,6 @@ void ReportLongLine(const QString &path, qsizetype lineNumber)
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The item's name with its kind's extension; a separator in a name would
-// make it a path.
-QString SuggestedFileName(const CGenData &item)
-{
-    QString name = item.GetName().trimmed();
-    name.replace(u'/', u'_');
-    name.replace(u'\\', u'_');
-    if (name.isEmpty() || item.GetFileExtension().isEmpty())
-        return name;
-    return name + u'.' + item.GetFileExtension();
-}
-
 } // namespace
 
 // --- Save -------------------------------------------------------------------
@@ -162,9 +150,9 @@ bool CDataListView::FileSave(int row, bool saveAs, bool legacy)
         request.titleId = IDS_SAVE_TITLE;
         request.filter = item->GetFileFilter() + u'|';
         request.defaultExtension = item->GetFileExtension();
-        // A new item suggests its own name, so a first Save never offers a
-        // folder's name as the file's.
-        request.fileName = hasFolder ? item->GetFileName() : SuggestedFileName(*item);
+        // A new item proposes no name of its own: each new format would be
+        // offered the one file its kind's name gives.
+        request.fileName = hasFolder ? item->GetFileName() : QString();
         request.folder = hasFolder ? item->GetFolder() : GetProfileString(kFolders, kFileSave);
         const FileResult result = PromptForFile(request);
         if (!result.accepted || result.paths.isEmpty())
@@ -309,16 +297,23 @@ bool CDataListView::ImportLegacyFile(const QString &path)
         return false;
     const int rowsBefore = GetRowCount();
     CArchive ar(&file, CArchive::load);
-    const LegacyDataFile::Result result = LegacyDataFile::Read(
+    const LegacyDataFile::Outcome outcome = LegacyDataFile::Read(
         ar, [this](int icon) { return NewItem(icon); }, [this](CGenData *item) { RefreshItem(item); });
-    if (result == LegacyDataFile::Result::Imported)
+    if (outcome.result == LegacyDataFile::Result::Imported)
         return true;
-    // A file the reader stopped in reads as damaged: ending quietly would look
-    // like success. None of its rows is kept; the rows before it stay.
-    while (GetRowCount() > rowsBefore) {
+    // The items read whole stay; the one whose record stopped the reading
+    // goes. Ending quietly would look like success: the box says where.
+    while (GetRowCount() > rowsBefore + int(outcome.taken)) {
         delete m_list->topLevelItem(GetRowCount() - 1);
     }
-    ShowOpenError(IDS_CANNOT_READ, path);
+    if (outcome.taken == 0) {
+        ShowOpenError(IDS_CANNOT_READ, path);
+    } else {
+        MessageBox(nullptr,
+                   PromptText(IDS_LEGACY_FILE_READ_IN_PART, {path, QString::number(outcome.taken + 1),
+                                                             QString::number(outcome.records)}),
+                   PromptText(IDS_OPEN_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    }
     return false;
 }
 

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSplitter>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -114,11 +113,6 @@ bool CMainWindow::CreateFrame()
 void CMainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // "Starting..." lasts until the program is idle for the first time.
-    if (!m_started) {
-        m_started = true;
-        QTimer::singleShot(0, m_statusPane, [pane = m_statusPane] { pane->clear(); });
-    }
     // A splitter divides only the height it has: wait until it has its own.
     if (m_pendingRow0 > 0) {
         m_splitter->setSizes(

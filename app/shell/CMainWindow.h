@@ -126,6 +126,5 @@ private:
     QString m_helpFile;
     std::function<void()> m_clearEditorClipboards;
     bool m_destroyed = false;
-    bool m_started = false; // shown once: the start-up text of the status pane is gone
     int m_pendingRow0 = 0; // height for splitter row 0 once the window is laid out; 0: none
 };

@@ -21,37 +21,45 @@ Result ReadRecord(CArchive &ar, qint32 kind, const MakeItem &make, const ItemTak
     return Result::Imported;
 }
 
-Result ReadList(CArchive &ar, const MakeItem &make, const ItemTaken &taken)
+void ReadList(CArchive &ar, const MakeItem &make, const ItemTaken &taken, Outcome &outcome)
 {
-    quint32 count = 0;
-    ar >> count;
-    if (count > kMaxItems)
-        return Result::Stopped;
-    if (qint64(count) * kMinEntryBytes > ar.BytesLeft())
-        return Result::Damaged; // cut short: refused before anything is made
-    for (quint32 i = 0; i < count; ++i) {
+    ar >> outcome.records;
+    if (outcome.records > kMaxItems) {
+        outcome.result = Result::Stopped;
+        return;
+    }
+    if (qint64(outcome.records) * kMinEntryBytes > ar.BytesLeft()) {
+        outcome.result = Result::Damaged; // cut short: refused before anything is made
+        return;
+    }
+    for (; outcome.taken < outcome.records; ++outcome.taken) {
         qint32 kind = 0;
         ar >> kind;
-        if (const Result result = ReadRecord(ar, kind, make, taken); result != Result::Imported)
-            return result;
+        if ((outcome.result = ReadRecord(ar, kind, make, taken)) != Result::Imported)
+            return;
     }
-    return Result::Imported;
 }
 
 } // namespace
 
-Result Read(CArchive &ar, const MakeItem &make, const ItemTaken &taken)
+Outcome Read(CArchive &ar, const MakeItem &make, const ItemTaken &taken)
 {
+    Outcome outcome;
     try {
         ar.ReadBytes(kHeaderBytes);
         qint32 kind = 0;
         ar >> kind;
-        if (kind == kList)
-            return ReadList(ar, make, taken);
-        return ReadRecord(ar, kind, make, taken);
+        if (kind == kList) {
+            ReadList(ar, make, taken, outcome);
+        } else {
+            outcome.records = 1;
+            if ((outcome.result = ReadRecord(ar, kind, make, taken)) == Result::Imported)
+                outcome.taken = 1;
+        }
     } catch (const CArchiveException &) {
-        return Result::Damaged;
+        outcome.result = Result::Damaged;
     }
+    return outcome;
 }
 
 } // namespace LegacyDataFile

@@ -4,6 +4,8 @@
 // 3 sequence, 4 knob list) or a counted list of {kind, record} (kind 6).
 // Each record is read by its item's ImportLegacyBinary.
 
+#include <QtGlobal>
+
 #include <functional>
 
 class CArchive;
@@ -27,8 +29,15 @@ using MakeItem = std::function<CGenData *(int icon)>;
 // A record was read into item.
 using ItemTaken = std::function<void(CGenData *item)>;
 
-// Reads the file from its start. Items made stay the caller's; on Damaged
-// the record being read is incomplete.
-Result Read(CArchive &ar, const MakeItem &make, const ItemTaken &taken);
+struct Outcome {
+    Result result = Result::Imported;
+    quint32 records = 0; // the records the file holds: 1, or a list's count
+    quint32 taken = 0;   // the records read whole, from the first on
+};
+
+// Reads the file from its start. Items made stay the caller's; unless
+// every record was taken, the item made after the taken ones holds the
+// record that stopped the reading, incomplete.
+Outcome Read(CArchive &ar, const MakeItem &make, const ItemTaken &taken);
 
 } // namespace LegacyDataFile

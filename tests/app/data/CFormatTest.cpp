@@ -364,22 +364,58 @@ TEST(FillFromRecordTest, RatesTimesAndSizesAreDerived)
     }
 }
 
-TEST(FillFromRecordTest, AValueOutsideTheEditorsRangesIsRefusedWhole)
+// A format read from a command file or a generator takes its values as
+// they are, outside the format editor's entry ranges too.
+TEST(FillFromRecordTest, ValuesOutsideTheEditorsRangesAreTakenAsTheyAre)
+{
+    const struct {
+        const char *what;
+        std::function<void(FormatRecord &)> change;
+        std::function<double(const CGeneralFormatData &)> field;
+        double expected;
+    } cases[] = {
+        {"a size of 0", [](FormatRecord &r) { r.hImageSize = 0; }, [](const CGeneralFormatData &d) { return d.hSizeMm; }, 0},
+        {"a size below 0.1", [](FormatRecord &r) { r.vImageSize = 0.05; }, [](const CGeneralFormatData &d) { return d.vImageSize; }, 0.05},
+        {"a line rate above 250000", [](FormatRecord &r) { r.lineRate = 250001; },
+         [](const CGeneralFormatData &d) { return d.pixelRate; }, 250001.0 * 800},
+        {"a line rate below 2000", [](FormatRecord &r) { r.lineRate = 1000; },
+         [](const CGeneralFormatData &d) { return d.fieldRate; }, 1000.0 / 525},
+        {"a total above 9999", [](FormatRecord &r) { r.hTotal = 20000; }, [](const CGeneralFormatData &d) { return d.hBlank; }, 19360},
+        {"a count above 9999", [](FormatRecord &r) { r.vSyncWidth = 10000; },
+         [](const CGeneralFormatData &d) { return d.vSyncWidthTime; }, 10000 / 31469.0},
+        {"a negative count", [](FormatRecord &r) { r.hActive = -1; }, [](const CGeneralFormatData &d) { return d.hActive; }, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FormatRecord r = VgaRecord();
+        c.change(r);
+        CGeneralFormatData d;
+        QString error;
+        EXPECT_TRUE(d.FillFromRecord(r, &error)) << error.toStdString();
+        EXPECT_DOUBLE_EQ(c.field(d), c.expected);
+        EXPECT_EQ(d.name, QStringLiteral("VGA"));
+    }
+}
+
+// A record no format can be calculated from is refused whole: the rates
+// and times are divided by the line rate and the totals.
+TEST(FillFromRecordTest, ARecordNoFormatCanBeCalculatedFromIsRefusedWhole)
 {
     const struct {
         const char *what;
         std::function<void(FormatRecord &)> spoil;
-        const char *mnemonic;
+        const char *reason;
     } cases[] = {
-        {"line rate 0", [](FormatRecord &r) { r.lineRate = 0; }, "HRAT"},
-        {"line rate too high", [](FormatRecord &r) { r.lineRate = 250001; }, "HRAT"},
-        {"horizontal total 0", [](FormatRecord &r) { r.hTotal = 0; }, "HTOT"},
-        {"vertical total 0", [](FormatRecord &r) { r.vTotal = 0; }, "VTOT"},
-        {"negative active", [](FormatRecord &r) { r.hActive = -1; }, "HRES"},
-        {"count too large", [](FormatRecord &r) { r.vSyncWidth = 10000; }, "VSPW"},
-        {"size too small", [](FormatRecord &r) { r.vImageSize = 0.05; }, "VSIZ"},
-        {"gamma not a number", [](FormatRecord &r) { r.gamma = kNaN; }, "GAMA"},
-        {"infinite swing", [](FormatRecord &r) { r.syncSwing = kInf; }, "ASSS"},
+        {"line rate 0", [](FormatRecord &r) { r.lineRate = 0; }, "The value of HRAT (0) is not above 0."},
+        {"a negative line rate", [](FormatRecord &r) { r.lineRate = -31469; }, "The value of HRAT (-31469) is not above 0."},
+        {"horizontal total 0", [](FormatRecord &r) { r.hTotal = 0; }, "The value of HTOT (0) is not above 0."},
+        {"vertical total 0", [](FormatRecord &r) { r.vTotal = 0; }, "The value of VTOT (0) is not above 0."},
+        {"gamma not a number", [](FormatRecord &r) { r.gamma = kNaN; }, "The value of GAMA is not a number."},
+        {"infinite swing", [](FormatRecord &r) { r.syncSwing = kInf; }, "The value of ASSS is not a number."},
+        {"a pixel rate beyond a double", [](FormatRecord &r) { r.lineRate = 1e200, r.hTotal = 1e200; },
+         "The pixel rate is not a number."},
+        {"a count no time gives back", [](FormatRecord &r) { r.hActive = 1e12; },
+         "The horizontal active time gives no usable count."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -389,9 +425,10 @@ TEST(FillFromRecordTest, AValueOutsideTheEditorsRangesIsRefusedWhole)
         d.gamma = 1.0;
         QString error;
         EXPECT_FALSE(d.FillFromRecord(r, &error));
-        EXPECT_TRUE(error.contains(QLatin1String(c.mnemonic))) << error.toStdString();
+        EXPECT_EQ(error, QString::fromLatin1(c.reason));
         EXPECT_EQ(d.gamma, 1.0);
         EXPECT_EQ(d.name, QStringLiteral("default"));
+        EXPECT_EQ(d.hActive, 640);
     }
 }
 

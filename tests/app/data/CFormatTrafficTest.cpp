@@ -451,17 +451,16 @@ TEST_F(FormatTrafficTest, RepeatFieldIsAskedOnlyFromFirmwareThree)
     }
 }
 
-// A reply the format cannot hold (a rate that is no rate, a total that
-// would be divided by) refuses the whole recall: the item stays as it was
-// and the generator is still put back.
-TEST_F(FormatTrafficTest, RecallRefusesRepliesOutOfRange)
+// A reply no format can be calculated from (a rate that is no rate, a
+// total the rates are divided by) refuses the whole recall: the item stays
+// as it was and the generator is still put back.
+TEST_F(FormatTrafficTest, RecallRefusesRepliesNoFormatCanBeCalculatedFrom)
 {
     const std::tuple<std::string, std::string, QString> cases[] = {
-        {"HRAT?", "0", QStringLiteral("The value of HRAT (0) lies outside 2000 to 250000.")},
-        {"HRAT?", "junk", QStringLiteral("The value of HRAT (0) lies outside 2000 to 250000.")},
-        {"HTOT?", "0", QStringLiteral("The value of HTOT (0) lies outside 1 to 9999.")},
-        {"VTOT?", "-3", QStringLiteral("The value of VTOT (-3) lies outside 1 to 9999.")},
-        {"VSPW?", "10000", QStringLiteral("The value of VSPW (10000) lies outside 0 to 9999.")},
+        {"HRAT?", "0", QStringLiteral("The value of HRAT (0) is not above 0.")},
+        {"HRAT?", "junk", QStringLiteral("The value of HRAT (0) is not above 0.")},
+        {"HTOT?", "0", QStringLiteral("The value of HTOT (0) is not above 0.")},
+        {"VTOT?", "-3", QStringLiteral("The value of VTOT (-3) is not above 0.")},
     };
     for (const auto& [query, reply, why] : cases) {
         SCOPED_TRACE(query + " " + reply);
@@ -480,6 +479,19 @@ TEST_F(FormatTrafficTest, RecallRefusesRepliesOutOfRange)
         ASSERT_GE(fresh.commands.size(), kStateApply.size());
         EXPECT_EQ(Commands(fresh.commands.end() - ptrdiff_t(kStateApply.size()), fresh.commands.end()), kStateApply);
     }
+}
+
+// What the generator holds is what the item gets, outside the format
+// editor's entry ranges too.
+TEST_F(FormatTrafficTest, RecallTakesValuesOutsideTheEditorsRanges)
+{
+    ScriptRecall(port, {{"VSPW?", "10000"}, {"HSIZ?", "0"}, {"HRAT?", "260000"}});
+    CGenerator gen(nullptr, kCom1);
+    ASSERT_TRUE(item.RecallFromGenerator(QStringLiteral("PAL 50"), &gen, nullptr));
+    EXPECT_EQ(item.Data().vSyncWidth, 10000);
+    EXPECT_EQ(item.Data().hImageSize, 0);
+    EXPECT_EQ(item.Data().lineRate, 260000);
+    EXPECT_EQ(prompter.Messages().size(), 0u);
 }
 
 TEST_F(FormatTrafficTest, RecallOfAMissingFormatReadsNothing)
@@ -642,7 +654,7 @@ TEST_F(FormatTrafficTest, CopyStoresNothingItCannotVouchFor)
     const Case cases[] = {
         {"source lacks the format", {}, "FMTL \"PAL 50\"", MORVANE_E_EXECUTION, {"FMTL \"PAL 50\""}, {communication}, {}},
         {"a line rate of 0", {{"HRAT?", "0"}}, "", 0, zeroRate, {format},
-         QStringLiteral("The value of HRAT (0) lies outside 2000 to 250000.")},
+         QStringLiteral("The value of HRAT (0) is not above 0.")},
         {"a count the source calls invalid", {}, "HRES?", MORVANE_E_COMMAND_INVALID,
          Join(First(kHandMadeCopy, 7), {"FMTE"}), {communication, format},
          QStringLiteral("The source did not answer \"HRES?\".")},

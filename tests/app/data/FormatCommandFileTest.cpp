@@ -357,8 +357,7 @@ TEST_F(FormatCommandFileTest, AFailedParseIsReportedAndKeepsTheOldValues)
         {"a total of 0", {"HTOT 0", "FMTE"}, "HTOT"},
         {"a vertical total of 0", {"VTOT 0", "FMTE"}, "VTOT"},
         {"a line rate of 0", {"HRAT 0", "FMTE"}, "HRAT"},
-        {"a negative count", {"VSPW -2", "FMTE"}, "VSPW"},
-        {"a size of 0", {"HSIZ 0", "FMTE"}, "HSIZ"},
+        {"a negative line rate", {"HRAT -1", "FMTE"}, "HRAT"},
         {"no end", {"HRES 1024"}, "FMTE"},
     };
     for (const Case &c : cases) {
@@ -373,6 +372,24 @@ TEST_F(FormatCommandFileTest, AFailedParseIsReportedAndKeepsTheOldValues)
         ASSERT_EQ(owner.received.size(), 1u);
         EXPECT_EQ(owner.received[0], std::make_pair(WM_DATA_CHANGED, ToLParam(&format)));
     }
+}
+
+// The file's values are the format's, also where the format editor would
+// not take them typed.
+TEST_F(FormatCommandFileTest, ValuesOutsideTheEditorsRangesAreImportedAsTheyAre)
+{
+    EXPECT_TRUE(Import({"NAME TINY", "HSIZ 0", "VSIZ 0.05", "HRAT 1000", "HTOT 20000", "VSPW -2", "FMTE"}))
+        << format.LastError().toStdString();
+    EXPECT_EQ(format.GetName(), QStringLiteral("TINY"));
+    const CGeneralFormatData &d = format.Data();
+    EXPECT_EQ(d.hImageSize, 0);
+    EXPECT_EQ(d.hSizeMm, 0);
+    EXPECT_EQ(d.vImageSize, 0.05);
+    EXPECT_EQ(d.lineRate, 1000);
+    EXPECT_EQ(d.hTotal, 20000);
+    EXPECT_DOUBLE_EQ(d.pixelRate, 1000.0 * 20000);
+    EXPECT_EQ(d.vSyncWidth, -2);
+    EXPECT_TRUE(format.LastError().isEmpty());
 }
 
 TEST_F(FormatCommandFileTest, WithoutAnEndTheValuesReadStillCount)

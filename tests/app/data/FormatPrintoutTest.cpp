@@ -12,8 +12,10 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -158,14 +160,106 @@ TEST(PreparePrintPage, ASquareOfThousandUnitsOnThePrintableArea)
 
 class FormatPrintoutPdfTest : public PlatformTest {};
 
-TEST_F(FormatPrintoutPdfTest, TheFontIsFixedPitchAndTwentyUnitsHigh)
+// Characters Noto Sans Mono draws twice as wide as the rest, which a
+// fixed-pitch face of the desktop (DejaVu Sans Mono) draws as wide as any.
+const QString kWideInNotoSansMono = QStringLiteral("\u01A2\u1F0A");
+
+CGeneralFormatData Named(const QString &name)
 {
-    const QFont font = PrintFont();
-    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << qPrintable(QFontInfo(font).family());
-    EXPECT_NEAR(QFontMetricsF(font).height(), kPrintFontHeight, 1.5);
+    CGeneralFormatData format;
+    format.name = name;
+    return format;
+}
+
+// The desktop's own choice for "Monospace".
+QFontInfo DesktopMonospace()
+{
+    QFont monospace(QStringLiteral("Monospace"));
+    monospace.setStyleHint(QFont::TypeWriter);
+    return QFontInfo(monospace);
+}
+
+TEST_F(FormatPrintoutPdfTest, OneAdvanceIsEveryCharacterAsWideAndNoneFromAnotherFace)
+{
+    struct Case {
+        const char *family;
+        QString text;
+        bool one;
+    };
+    const QString ascii = QStringLiteral("| Rates 0123456789 =-.:()+ABCXYZabcxyz");
+    const Case cases[] = {
+        {"DejaVu Sans Mono", ascii, true},
+        {"DejaVu Sans Mono", kWideInNotoSansMono, true},
+        {"DejaVu Sans", QStringLiteral("iW"), false},                 // a proportional face
+        {"DejaVu Sans Mono", QStringLiteral("A\u4E00"), false},      // drawn by another face
+        {"Noto Sans Mono", ascii, true},
+        {"Noto Sans Mono", QStringLiteral("A") + kWideInNotoSansMono, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.family);
+        QFont font(QString::fromLatin1(c.family));
+        font.setPixelSize(20);
+        ASSERT_EQ(QFontInfo(font).family(), QString::fromLatin1(c.family)) << "./zot installs the face";
+        EXPECT_EQ(HasOneAdvance(font, c.text), c.one) << qPrintable(c.text);
+    }
+}
+
+TEST_F(FormatPrintoutPdfTest, EveryCharacterPrintedHasOneAdvanceAtTwentyUnits)
+{
+    // Its own ctest entry runs it under a font set whose monospace face
+    // declares no fixed pitch.
+    if (const QByteArray face = qgetenv("ZOT_MONOSPACE_FACE"); !face.isEmpty()) {
+        ASSERT_EQ(DesktopMonospace().family(), QString::fromUtf8(face));
+        EXPECT_FALSE(DesktopMonospace().fixedPitch());
+    }
+    for (const QString &name : {QStringLiteral("default"), QStringLiteral("SVGA_") + kWideInNotoSansMono}) {
+        SCOPED_TRACE(qPrintable(name));
+        const QString text = FormatPrintout(Named(name)).Text();
+        const QFont font = PrintFont(text);
+        EXPECT_TRUE(HasOneAdvance(font, text)) << qPrintable(QFontInfo(font).family());
+        EXPECT_NEAR(QFontMetricsF(font).height(), kPrintFontHeight, 1.5);
+        // Sixty-four characters fit a portrait page's thousand units.
+        EXPECT_LT(QFontMetricsF(font).horizontalAdvance(QString(64, u'=')), 1000);
+    }
     EXPECT_EQ(kPrintLineHeight, 18);
-    // Sixty-four characters fit a portrait page's thousand units.
-    EXPECT_LT(QFontMetricsF(font).horizontalAdvance(QString(64, u'=')), 1000);
+    // A character no fixed-pitch face has: the frame still lines up.
+    const QString frame = FormatPrintout(Named(QStringLiteral("default"))).Text();
+    EXPECT_TRUE(HasOneAdvance(PrintFont(frame + QStringLiteral("\u4E00")), frame));
+}
+
+TEST_F(FormatPrintoutPdfTest, TheColumnsLineUpOnThePage)
+{
+    const QString pdf = TempPath(QStringLiteral("columns.pdf"));
+    prompter.ExpectPrint(ScriptedPrint::Pdf(pdf));
+    ASSERT_TRUE(PrintFormatSummary(nullptr, Named(QStringLiteral("SVGA_") + kWideInNotoSansMono)));
+    const std::vector<pdf_text::Word> words = pdf_text::Words(pdf);
+    ASSERT_FALSE(words.empty());
+    // The top rule, 64 characters, gives the advance.
+    const auto rule = std::find_if(words.begin(), words.end(), [](const pdf_text::Word &w) {
+        return w.text == QString(64, u'=');
+    });
+    ASSERT_NE(rule, words.end());
+    const double advance = (rule->xMax - rule->xMin) / 64;
+    // Each line's last word, by the line's top.
+    std::map<long, pdf_text::Word> lastOfLine;
+    for (const pdf_text::Word &w : words)
+        lastOfLine[std::lround(w.yMin * 10)] = w;
+    int boxed = 0;
+    for (const auto &[top, last] : lastOfLine) {
+        if (!last.text.endsWith(u'|'))
+            continue;
+        ++boxed;
+        // The closing bar after 63 characters of the timing box or 49 of the options box.
+        const double column = (last.xMax - rule->xMin) / advance;
+        EXPECT_TRUE(std::abs(column - 64) < 0.05 || std::abs(column - 50) < 0.05)
+            << qPrintable(last.text) << " ends at column " << column;
+    }
+    EXPECT_EQ(boxed, 19 + 12);
+    const auto name = std::find_if(words.begin(), words.end(), [](const pdf_text::Word &w) {
+        return w.text.startsWith(QLatin1String("SVGA_"));
+    });
+    ASSERT_NE(name, words.end());
+    EXPECT_NEAR((name->xMax - name->xMin) / advance, 7, 0.05) << "every character of the name one column";
 }
 
 TEST_F(FormatPrintoutPdfTest, OnePageWithEveryLineInOrder)
@@ -216,9 +310,7 @@ TEST_F(FormatPrintoutPdfTest, ThePageAsAPicture)
 {
     // A4 at 100 dots an inch, portrait and landscape.
     for (const QSize size : {QSize(827, 1169), QSize(1169, 827)}) {
-        CGeneralFormatData format;
-        format.name = QStringLiteral("VGA_m4");
-        const QImage page = PrintedPageImage(FormatPrintout(format), 0, size);
+        const QImage page = PrintedPageImage(FormatPrintout(Named(QStringLiteral("VGA_m4") + kWideInNotoSansMono)), 0, size);
         SaveScreenshot(page, QStringLiteral("format_printout_%1x%2").arg(size.width()).arg(size.height()));
         // Ink inside the page, the widest line short of the right edge.
         int right = -1, bottom = -1;

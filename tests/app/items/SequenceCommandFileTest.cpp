@@ -30,7 +30,7 @@ CSequenceStep SetStep()
 
 const QStringList kSetAndUnset = {
     "// RARU", "// 2.000", "SEQN Demo", "SEQB",
-    "STEP 1", "FMTL \"DMT1075\"", "IMGL Ramp", "IVER 3", "SDLY 1.0", "SSST 11", "XVSG 1 0 1 ", "OUTG 1",
+    "STEP 1", "FMTL \"DMT1075\"", "IMGL Ramp", "IVER 3", "SDLY 5", "SSST 11", "XVSG 1 0 1 ", "OUTG 1",
     "STEP 2", "FMTL ", "IMGL ", "IVER -1", "SDLY -1.0", "SSST -1", "SVSG -1", "OUTG -1",
     "SEQE", "SEQA Demo",
 };
@@ -92,8 +92,8 @@ const ImportCase kImports[] = {
      {{"", "A"}, {"", "B"}}, {kAllUnset, kAllUnset}},
     {"an early SEQE", {"SEQN S", "SEQB", "STEP 1", "IMGL A", "SEQE", "IMGL Lost", "STEP 2", "IMGL B"}, true, "S",
      {{"", "A"}, {"", "B"}}, {kAllUnset, kAllUnset}},
-    {"SDLY as a row (older files)", {"SEQN S", "STEP 1", "SDLY 5", "SEQE"}, true, "S", {{"", ""}}, {WithDuration(5)}},
-    {"SDLY in seconds", {"SEQN S", "STEP 1", "SDLY 1.0", "STEP 2", "SDLY 86400.0", "STEP 3", "SDLY 3.6e3", "SEQE"},
+    {"SDLY as a row", {"SEQN S", "STEP 1", "SDLY 5", "SEQE"}, true, "S", {{"", ""}}, {WithDuration(5)}},
+    {"SDLY in seconds (an earlier writer's files)", {"SEQN S", "STEP 1", "SDLY 1.0", "STEP 2", "SDLY 86400.0", "STEP 3", "SDLY 3.6e3", "SEQE"},
      true, "S", {{"", ""}, {"", ""}, {"", ""}}, {WithDuration(5), WithDuration(33), WithDuration(27)}},
     {"SDLY unset", {"SEQN S", "STEP 1", "SDLY -1.0", "STEP 2", "SDLY -1", "SEQE"}, true, "S", {{"", ""}, {"", ""}},
      {kAllUnset, kAllUnset}},

@@ -93,14 +93,19 @@ TEST_F(SequenceTrafficSimTest, SendIsHeardInOrderAndStoresEveryStep)
     EXPECT_FALSE(Sim(1).sequence().editing);
 }
 
-TEST_F(SequenceTrafficSimTest, TheWrittenCommandFileStoresTheSameSteps)
+// Sent line by line to a generator, the written file stores the steps the
+// send stores but for the delay: the file carries the delay table's row
+// (row 5, 1 s), which the generator's SDLY takes as seconds.
+TEST_F(SequenceTrafficSimTest, TheWrittenCommandFileStoresTheStepsWithTheDelayRowAsSeconds)
 {
     Start({"7.011"});
     auto gen = Connect(1);
     const QStringList lines = SequenceCommandLines(Demo().Steps(), QStringLiteral("Demo"));
     for (qsizetype i = 2; i < lines.size(); ++i) // the two header lines are no commands
         gen->SendCommandText(lines[i]);
-    EXPECT_EQ(Stored(1, "Demo"), kStoredDemo);
+    std::vector<SequenceStep> expected = kStoredDemo;
+    expected[0].delay = 5.0;
+    EXPECT_EQ(Stored(1, "Demo"), expected);
 }
 
 TEST_F(SequenceTrafficSimTest, ARefusedStoreIsNoSend)

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 #include <functional>
 #include <new>
@@ -118,6 +119,61 @@ TEST_F(CommandRouterTest, ThrowingHandlerEndsWithOneBoxAndTheProgramGoesOn)
     }
     router.SetHandler(10173, [] {});
     EXPECT_TRUE(router.Execute(10173)) << "the command runs again";
+}
+
+
+// Keys typed into an open watched menu: a letter without a mnemonic picks the
+// item whose text begins with it, as the menus of the program always have.
+TEST_F(CommandRouterTest, ALetterPicksTheItemItBeginsWhenNoMnemonicHasIt)
+{
+    struct Case {
+        const char *what;
+        Qt::Key key;
+        QString ran;    // the commands run, in order
+        int activeId;   // the item left selected in the open menu; 0: the menu closed
+    };
+    const Case cases[] = {
+        {"the only item beginning with the letter runs", Qt::Key_W, "W", 0},
+        {"a mnemonic keeps its item", Qt::Key_A, "A", 0},
+        {"two items beginning alike are stepped to, none run", Qt::Key_P, "", 3},
+        {"a disabled item is passed over", Qt::Key_E, "", -1},
+        {"a letter nothing begins with does nothing", Qt::Key_Z, "", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandRouter menuRouter;
+        QString ran;
+        QMenu menu;
+        const struct {
+            int id;
+            const char *text;
+            QChar mark;
+        } items[] = {{1, "&Save", u'S'}, {2, "Save &As...", u'A'}, {3, "Print", u'P'}, {4, "Paste", u'p'},
+                     {5, "Write CMD File", u'W'}, {6, "Export", u'E'}};
+        for (const auto &item : items) {
+            menu.addAction(menuRouter.Add(item.id, QString::fromLatin1(item.text)));
+            if (item.id != 6)
+                menuRouter.SetHandler(item.id, [&ran, mark = item.mark] { ran += mark; });
+        }
+        menuRouter.FillMenu(&menu, {});
+        menu.popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        QTest::keyClick(&menu, c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, c.ran);
+        if (c.activeId == 0) {
+            EXPECT_FALSE(menu.isVisible());
+        } else {
+            EXPECT_TRUE(menu.isVisible());
+            EXPECT_EQ(menu.activeAction(), c.activeId > 0 ? menuRouter.Action(c.activeId) : nullptr);
+            // The second press steps on to the next item beginning alike.
+            if (c.activeId > 0) {
+                QTest::keyClick(&menu, c.key);
+                EXPECT_EQ(menu.activeAction(), menuRouter.Action(4));
+            }
+            menu.close();
+        }
+    }
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(DataFilesTest, SaveDialogStartsInTheRememberedFolderForANewItem)
     EXPECT_EQ(seen->folder, tempDir.path() + u'/');
     EXPECT_EQ(seen->filter, "Format Data (*.fmt)|*.fmt||");
     EXPECT_EQ(seen->defaultExtension, "fmt");
-    EXPECT_EQ(seen->fileName, "Test.fmt") << "a new item suggests its own name";
+    EXPECT_TRUE(seen->fileName.isEmpty()) << "a new item proposes no name";
     EXPECT_TRUE(seen->overwritePrompt);
     EXPECT_TRUE(List().GetRowItem(0)->IsModified()) << "cancelled: nothing written";
 }
@@ -212,25 +212,34 @@ QByteArray Int32(qint32 v)
     return QByteArray(reinterpret_cast<const char *>(&v), 4);
 }
 
-TEST_F(DataFilesTest, OlderProductFilesImportTheirRecordsOrAreRefusedWhole)
+// What a file could not give is said in one box; the items read whole
+// before the record that stopped the reading stay.
+TEST_F(DataFilesTest, OlderProductFilesKeepTheItemsReadBeforeARecordThatStopsThem)
 {
+    const int kWhole = 0; // no box
+    const int kNone = -1; // "Unable to read the file": nothing of it could be read
     const struct {
         const char *name;
         QByteArray bytes;
         QStringList rows; // names of the rows made
-        bool refused;     // "Unable to read the file": nothing of it is kept
+        int stoppedAt;    // kWhole, kNone, or the item (from 1) the box names
+        int of;           // the items the file holds
     } cases[] = {
-        {"one format", LegacyHeader(1) + Int32(7), {"L7"}, false},
-        {"a list of two", LegacyHeader(6) + Int32(2) + Int32(1) + Int32(3) + Int32(4) + Int32(5), {"L3", "L5"}, false},
-        {"a list with a refused record", LegacyHeader(6) + Int32(3) + Int32(1) + Int32(3) + Int32(1) + Int32(-1) + Int32(1) + Int32(9), {}, true},
-        {"a list of 10001", LegacyHeader(6) + Int32(10001) + Int32(1) + Int32(3), {}, true},
-        {"an unknown kind", LegacyHeader(5) + Int32(1), {}, true},
-        {"kind 7", LegacyHeader(7) + Int32(1), {}, true},
-        {"a list entry of an unknown kind", LegacyHeader(6) + Int32(2) + Int32(1) + Int32(3) + Int32(9) + Int32(3), {}, true},
-        {"cut short in the kind", LegacyHeader(1).left(7), {}, true},
-        {"cut short in the record", LegacyHeader(1) + QByteArray("\x07\x00", 2), {}, true},
-        {"a count the file cannot hold", LegacyHeader(6) + Int32(9999) + Int32(1) + Int32(3), {}, true},
-        {"a list cut inside its second record", LegacyHeader(6) + Int32(2) + Int32(1) + Int32(3) + Int32(1) + QByteArray("\x05", 1), {}, true},
+        {"one format", LegacyHeader(1) + Int32(7), {"L7"}, kWhole, 0},
+        {"a list of two", LegacyHeader(6) + Int32(2) + Int32(1) + Int32(3) + Int32(4) + Int32(5), {"L3", "L5"}, kWhole, 0},
+        {"a list with a refused third record",
+         LegacyHeader(6) + Int32(3) + Int32(1) + Int32(3) + Int32(4) + Int32(5) + Int32(1) + Int32(-1), {"L3", "L5"}, 3, 3},
+        {"a list with a refused second record",
+         LegacyHeader(6) + Int32(3) + Int32(1) + Int32(3) + Int32(1) + Int32(-1) + Int32(1) + Int32(9), {"L3"}, 2, 3},
+        {"a list with a refused first record", LegacyHeader(6) + Int32(2) + Int32(1) + Int32(-1) + Int32(1) + Int32(9), {}, kNone, 0},
+        {"a list of 10001", LegacyHeader(6) + Int32(10001) + Int32(1) + Int32(3), {}, kNone, 0},
+        {"an unknown kind", LegacyHeader(5) + Int32(1), {}, kNone, 0},
+        {"kind 7", LegacyHeader(7) + Int32(1), {}, kNone, 0},
+        {"a list entry of an unknown kind", LegacyHeader(6) + Int32(2) + Int32(1) + Int32(3) + Int32(9) + Int32(3), {"L3"}, 2, 2},
+        {"cut short in the kind", LegacyHeader(1).left(7), {}, kNone, 0},
+        {"cut short in the record", LegacyHeader(1) + QByteArray("\x07\x00", 2), {}, kNone, 0},
+        {"a count the file cannot hold", LegacyHeader(6) + Int32(9999) + Int32(1) + Int32(3), {}, kNone, 0},
+        {"a list cut inside its second record", LegacyHeader(6) + Int32(2) + Int32(1) + Int32(3) + Int32(1) + QByteArray("\x05", 1), {"L3"}, 2, 2},
     };
     for (const auto &c : cases) {
         CGenData *before = List().NewItem(kIconKnobList);
@@ -238,8 +247,16 @@ TEST_F(DataFilesTest, OlderProductFilesImportTheirRecordsOrAreRefusedWhole)
         List().RefreshItem(before);
         const QString path = WriteFile("old.dir", c.bytes);
         prompter.ExpectFile(PromptMatch::Id(33404), Chosen({path}, 4));
-        if (c.refused)
+        if (c.stoppedAt == kNone)
             prompter.ExpectMessage(PromptMatch::Text("Unable to read the file:\n\n" + path).AndCaption("Open ZOT Data..."),
+                                   IDOK, MB_OK | MB_ICONEXCLAMATION);
+        else if (c.stoppedAt != kWhole)
+            prompter.ExpectMessage(PromptMatch::Text(QStringLiteral("Unable to read the whole file:\n\n%1\n\nIts item %2 of %3 "
+                                                                    "could not be read; the items before it were imported.")
+                                                         .arg(path)
+                                                         .arg(c.stoppedAt)
+                                                         .arg(c.of))
+                                       .AndCaption("Open ZOT Data..."),
                                    IDOK, MB_OK | MB_ICONEXCLAMATION);
         List().FileImportZot2();
         prompter.VerifyAllUsed();
@@ -249,6 +266,7 @@ TEST_F(DataFilesTest, OlderProductFilesImportTheirRecordsOrAreRefusedWhole)
         QStringList names;
         for (int row = 1; row < List().GetRowCount(); ++row) {
             names.append(List().GetRowItem(row)->GetName());
+            EXPECT_EQ(List().GetRowText(row, 0), List().GetRowItem(row)->GetName()) << c.name;
             EXPECT_EQ(List().GetRowText(row, 1), "<no associated file>") << c.name;
             EXPECT_EQ(List().GetRowMark(row), kMarkModified) << c.name;
         }
@@ -399,7 +417,7 @@ TEST_F(DataFilesTest, FileDialogsWithoutAFolderOfTheirOwnStartInAFolderThatExist
     EXPECT_EQ(requests[1].folder, fakeHome + "/Documents");
     EXPECT_EQ(requests[2].folder, tempDir.path());
     EXPECT_EQ(requests[3].folder, fakeHome + "/Documents");
-    EXPECT_EQ(requests[3].fileName, "Test.fmt");
+    EXPECT_TRUE(requests[3].fileName.isEmpty());
     EXPECT_EQ(requests[4].folder, TempPath("saved"));
 }
 

@@ -48,7 +48,7 @@ TEST_F(DataListTest, NewItemThroughTheTypeDialogIsSelectedAndMarkedModified)
     });
     List().OnFileNew();
     ASSERT_EQ(List().GetRowCount(), 2);
-    EXPECT_EQ(List().GetRowText(1, 0), "Format");
+    EXPECT_EQ(List().GetRowText(1, 0), List().GetRowItem(1)->GetName());
     EXPECT_EQ(List().GetRowText(1, 1), "<no associated file>");
     EXPECT_EQ(List().GetRowIcon(1), kIconFormat);
     EXPECT_EQ(List().GetRowMark(1), kMarkModified);
@@ -56,6 +56,33 @@ TEST_F(DataListTest, NewItemThroughTheTypeDialogIsSelectedAndMarkedModified)
     EXPECT_EQ(List().GetRowItem(1)->GetOwner(), window.get());
     EXPECT_TRUE(List().IsRowSelected(1));
     EXPECT_TRUE(List().IsRowSelected(0)) << "other rows keep their selection";
+}
+
+// A new item's row shows the item's own name, the one its editor's title
+// shows: a new knob list is "KnobList" in both, not its kind's "Knob List".
+TEST_F(DataListTest, ANewItemsRowShowsTheNameItsEditorShows)
+{
+    RegisterProgramDataKinds();
+    const struct {
+        int icon;
+        const char *name;
+    } kinds[] = {{kIconFormat, "Format"}, {kIconImage, "Image"}, {kIconSequence, "Sequence"},
+                 {kIconKnobList, "KnobList"}, {kIconFont, "Font"}, {kIconPixelMap, "pixmap"}};
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        CGenData *item = List().NewItem(kind.icon);
+        ASSERT_NE(item, nullptr);
+        const int row = List().FindRow(item);
+        EXPECT_EQ(List().GetRowText(row, 0), kind.name);
+        EXPECT_EQ(item->GetName(), kind.name);
+    }
+    CGenData *knobs = List().GetRowItem(List().GetRowCount() - 3);
+    List().DeselectAll();
+    List().SelectRow(List().FindRow(knobs), true);
+    List().EditSelected();
+    ASSERT_NE(knobs->GetEditor(), nullptr);
+    EXPECT_TRUE(knobs->GetEditor()->windowTitle().startsWith(QStringLiteral("\"KnobList\"")))
+        << qPrintable(knobs->GetEditor()->windowTitle());
 }
 
 TEST_F(DataListTest, CancelledTypeDialogAndUnknownKindCreateNothing)
@@ -144,7 +171,7 @@ TEST_F(DataListTest, LabelEditOpensTheNameDialogInstead)
     QTreeWidget *list = List().List();
     prompter.ExpectDialog(PromptMatch::Caption("Name..."), [](QDialog &dialog) { dialog.reject(); });
     list->editItem(list->topLevelItem(0), 0);
-    EXPECT_EQ(List().GetRowText(0, 0), "Format");
+    EXPECT_EQ(List().GetRowText(0, 0), "Test") << "a refused name leaves the item's";
     EXPECT_EQ(list->findChildren<QLineEdit *>().size(), 0) << "no in-place editor";
 }
 

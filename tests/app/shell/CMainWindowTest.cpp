@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 namespace {
@@ -307,16 +308,22 @@ TEST_F(MainWindowTest, StoredBaudRateOutsideTheRateTableIsReplacedBy2400)
     }
 }
 
-TEST_F(MainWindowTest, StatusPaneLosesItsStartingTextOnceTheWindowIsUp)
+// The second pane is set once at creation and nothing writes it later.
+TEST_F(MainWindowTest, StatusPaneKeepsItsStartingTextOnceTheWindowIsUp)
 {
     MakeWindow();
     auto *pane = window->findChild<QLabel *>(QStringLiteral("id105"));
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->text(), "Starting...");
     window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QCoreApplication::processEvents();
-    EXPECT_EQ(pane->text(), "");
+    List().NewItem(kIconFormat);
+    window->UpdateControls();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->text(), "Starting...");
     EXPECT_EQ(window->statusBar()->currentMessage(), "Ready.");
+    SaveScreenshot(*window, QStringLiteral("main_window_status_bar"));
 }
 
 // --- Closing with modified items ---------------------------------------------

@@ -25,9 +25,12 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -176,6 +179,8 @@ TEST_F(FormatEditorTest, OpensOnTimingAndTitlesNameMarkAndFile)
     const QString path = TempPath(QStringLiteral("vga.fmt"));
     ExpectSaveAs(path);
     Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompter.FileRequests().size(), 1u);
+    EXPECT_EQ(prompter.FileRequests()[0].fileName, QString()) << "a format without a file proposes no name, not Format.fmt";
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("VGA  ") + path);
     EXPECT_EQ(format->GetName(), QStringLiteral("VGA"));
     EXPECT_FALSE(format->IsModified());
@@ -210,6 +215,31 @@ TEST_F(FormatEditorTest, CtrlSAndF2WorkOnEveryPage)
     EXPECT_TRUE(editor->Router().Execute(ID_FILE_SAVE_AS));
     EXPECT_TRUE(QFile::exists(TempPath(QStringLiteral("other.fmt"))));
     EXPECT_EQ(format->GetFilePath(), TempPath(QStringLiteral("other.fmt")));
+}
+
+// A format read from a command file with values the editor would not take
+// typed (a size of 0, a line rate below 2000) keeps them through the
+// editor's pages and a save; the file reads back with them.
+TEST_F(FormatEditorTest, ValuesReadFromOutsideTheEntryRangesSurviveTheEditorAndASave)
+{
+    CFormat *format = NewFormat();
+    QStringList lines{QString(), QStringLiteral("NAME TINY"), QStringLiteral("HSIZ 0"), QStringLiteral("HRAT 1000"),
+                      QStringLiteral("FMTE")};
+    ASSERT_TRUE(format->ImportCommandLines(lines)) << format->LastError().toStdString();
+    Open(format);
+    for (int page = CFormatEditor::kOptions; page <= CFormatEditor::kWorksheet2; ++page)
+        ShowPage(CFormatEditor::Page(page));
+    ShowPage(CFormatEditor::kTiming);
+    EXPECT_EQ(Edit(IDC_H_SIZE_MM)->text().toDouble(), 0);
+    const QString path = TempPath(QStringLiteral("tiny.fmt"));
+    ExpectSaveAs(path);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompter.Pending(), 0u);
+    CFormat *read = OpenFile(path);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Data().hImageSize, 0);
+    EXPECT_EQ(read->Data().lineRate, 1000);
+    EXPECT_EQ(read->GetName(), QStringLiteral("TINY"));
 }
 
 TEST_F(FormatEditorTest, EnterTakesAnEntryTabAndRejectGiveTheStoredOneBack)
@@ -565,6 +595,41 @@ TEST_F(FormatEditorTest, PrintPutsTheEditedFormatOnOnePage)
     EXPECT_EQ(format->Data().vActive, 400);
     EXPECT_TRUE(format->IsModified());
     EXPECT_EQ(prompter.Messages().size(), 0u);
+}
+
+// File, Print from the keyboard as a user without a printer meets it: Alt+F
+// opens the menu, P (the item has no mnemonic) prints; the dialog is asked
+// for with a PDF file named after the format, and a file that cannot be
+// written is one box.
+TEST_F(FormatEditorTest, AltFThenPPrintsToTheFileTheDialogAnswersOrSaysWhyNot)
+{
+    CFormat *format = NewFormat();
+    format->SetModified(false);
+    Open(format);
+    ASSERT_TRUE(QDir().mkpath(TempPath(QStringLiteral("printed"))));
+    const auto printFromTheMenu = [this] {
+        QApplication::setActiveWindow(editor); // offscreen leaves a closed menu active
+        QTest::keyClick(editor, Qt::Key_F, Qt::AltModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "Alt+F opens the File menu";
+        QTest::keyClick(menu, Qt::Key_P);
+        QCoreApplication::processEvents();
+    };
+    const QString pdf = TempPath(QStringLiteral("printed/format.pdf"));
+    prompter.ExpectPrint(ScriptedPrint::Pdf(pdf));
+    printFromTheMenu();
+    EXPECT_EQ(prompter.Pending(), 0u) << "the print dialog was asked for";
+    EXPECT_EQ(pdf_text::Info(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    ASSERT_EQ(prompter.PrintRequests().size(), 1u);
+    EXPECT_EQ(QFileInfo(prompter.PrintRequests()[0].pdfFile).fileName(), QStringLiteral("Format.pdf"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(prompter.PrintRequests()[0].pdfFile).path()).isDir());
+
+    const QString nowhere = TempPath(QStringLiteral("no/such/folder/format.pdf"));
+    prompter.ExpectPrint(ScriptedPrint::Pdf(nowhere));
+    prompter.ExpectMessage(PromptMatch::Contains(QStringLiteral("could not be written")), IDOK, MB_OK | MB_ICONEXCLAMATION);
+    printFromTheMenu();
+    EXPECT_EQ(prompter.Pending(), 0u);
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 TEST_F(FormatEditorTest, CheckIsRefusedWhileAToolHasTheGeneratorBusy)

@@ -46,7 +46,7 @@ TEST_F(ScreenshotTest, MainWindow)
     List().NewItem(kIconKnobList);
     window->UpdateControls();
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("id105"))->text(), "") << "start-up is over";
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("id105"))->text(), "Starting...") << "set once, never cleared";
     EXPECT_EQ(window->statusBar()->currentMessage(), "Ready.");
     for (QAction *action : window->findChild<QToolBar *>(QStringLiteral("id202"))->actions()) {
         if (!action->isSeparator()) {

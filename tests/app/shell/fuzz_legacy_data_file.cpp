@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CArchive &ar = input.Archive();
     std::vector<std::unique_ptr<CFormat>> made;
     size_t taken = 0;
-    const LegacyDataFile::Result result = LegacyDataFile::Read(
+    const LegacyDataFile::Outcome outcome = LegacyDataFile::Read(
         ar,
         [&](int icon) -> CGenData * {
             if (icon != kIconFormat)
@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         });
     FuzzCheck(input.Buffer().pos() <= qint64(size));
     FuzzCheck(taken <= made.size() && made.size() <= LegacyDataFile::kMaxItems);
-    if (result == LegacyDataFile::Result::Imported)
-        FuzzCheck(taken == made.size());
+    FuzzCheck(outcome.taken == taken && taken <= outcome.records);
+    if (outcome.result == LegacyDataFile::Result::Imported)
+        FuzzCheck(taken == made.size() && taken == outcome.records);
+    else
+        FuzzCheck(made.size() - taken <= 1); // at most the record that stopped it
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "CDataListView.h"
+#include "CGeneratorListView.h"
 #include "CGenerator.h"
 #include "CSelectDataTypeDlg.h"
 #include "DataKindRegistry.h"
@@ -13,11 +14,13 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QMimeData>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -245,6 +248,57 @@ TEST_F(DataListTest, OnlyAClickOnTheNameOfTheSelectedRowRenamesIt)
         }
         List().DeleteAll();
     }
+}
+
+// A click on the selected row's name renames only when nothing else comes
+// before the double-click time is up: a click on a generator's row, a key
+// (the menu's Alt+G), another row selected, or the focus going elsewhere
+// drops it, and no name box comes late to take the next keystroke.
+TEST_F(DataListTest, ARenameWaitingForTheDoubleClickTimeIsDroppedByWhatComesFirst)
+{
+    QTreeWidget *generators = window->GetGeneratorListView()->List();
+    const struct {
+        const char *what;
+        std::function<void()> first;
+    } cases[] = {
+        {"a click on a generator's row",
+         [generators] {
+             const QRect cell = generators->visualRect(generators->model()->index(0, 0));
+             QTest::mouseClick(generators->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+         }},
+        {"a key", [this] { QTest::keyClick(window.get(), Qt::Key_G, Qt::AltModifier); }},
+        {"another row selected", [this] { List().SelectRow(1, true); }},
+        {"the focus elsewhere", [generators] { generators->setFocus(); }},
+    };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    AddGenerator(0x00020001, "VG-7000", "Com-1");
+    // What comes first comes at once; the wait need not be a desktop's.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(150);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *name : {"Font", "Other"}) {
+            CGenData *item = List().NewItem(kIconFormat);
+            item->SetName(name);
+            List().RefreshItem(item);
+        }
+        List().DeselectAll();
+        List().SelectRow(0, true);
+        QTreeWidget *list = List().List();
+        list->setFocus();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, NameCell(0).center());
+        c.first();
+        QTest::qWait(QApplication::doubleClickInterval() * 2);
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+        EXPECT_TRUE(prompter.Records().empty()) << "no name box";
+        EXPECT_EQ(List().GetRowText(0, 0), "Font");
+        List().DeleteAll();
+    }
+    hints->setMouseDoubleClickInterval(interval);
 }
 
 TEST_F(DataListTest, TheDeleteKeyRunsEditDelete)

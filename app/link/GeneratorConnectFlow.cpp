@@ -156,6 +156,8 @@ bool GeneratorConnectFlow::Reconnect(CProgressDlg* progress, const CGenerator::C
     const PortType type = address.Kind();
     const Open reopen = [&](CProgressDlg& dialog) { return OpenSpec(address, &dialog); };
     const Open open = [&](CProgressDlg& dialog) -> OpenResult {
+        dialog.SetStatus(IDC_STATUS1, FormatString(IDS_CONNECTING_ON, {address.Spec()}));
+        dialog.SetStatus(IDC_STATUS2, LoadString(IDS_ATTEMPT_HANDSHAKE));
         if (m_link.CheckLink())
             return OpenResult::Answered(m_link.GetPortName());
         // A replugged adapter is a new device: the old handle never answers again.

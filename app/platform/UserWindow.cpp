@@ -1,0 +1,38 @@
+#include "UserWindow.h"
+
+#include <QApplication>
+
+QWidget *ActiveUserWindow()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
+        return nullptr;
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+QWidget *PromptOwner(QWidget *requested)
+{
+    QWidget *user = ActiveUserWindow();
+    if (user == nullptr || (requested != nullptr && requested->window() == user))
+        return requested;
+    return user;
+}
+
+UserWindowReturn::UserWindowReturn() : m_window(ActiveUserWindow()) {}
+
+UserWindowReturn::~UserWindowReturn()
+{
+    Restore();
+}
+
+void UserWindowReturn::Restore() const
+{
+    QWidget *window = m_window.data();
+    if (window == nullptr || !window->isVisible())
+        return;
+    const QWidget *active = QApplication::activeWindow();
+    if (active == window || (active != nullptr && active->isVisible()))
+        return;
+    window->raise();
+    window->activateWindow();
+}

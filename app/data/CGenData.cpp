@@ -94,7 +94,8 @@ void CGenData::SetName(const QString &name)
 
 bool CGenData::Rename()
 {
-    CNameDlg dialog(qobject_cast<QWidget *>(m_owner.data()), m_name);
+    // Over the editor when one is open: it has the keyboard again after.
+    CNameDlg dialog(PromptParent(), m_name);
     if (DoModal(dialog) != IDOK)
         return false;
     m_name = dialog.GetName();

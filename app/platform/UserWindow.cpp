@@ -25,14 +25,27 @@ UserWindowReturn::~UserWindowReturn()
     Restore();
 }
 
-void UserWindowReturn::Restore() const
+namespace {
+
+void GiveKeyboardBack(QWidget &window)
 {
-    QWidget *window = m_window.data();
-    if (window == nullptr || !window->isVisible())
+    if (!window.isVisible())
         return;
     const QWidget *active = QApplication::activeWindow();
-    if (active == window || (active != nullptr && active->isVisible()))
+    if (active == &window || (active != nullptr && active->isVisible()))
         return;
-    window->raise();
-    window->activateWindow();
+    // A box or dialog up by now has the keyboard.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != &window)
+        return;
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
+void UserWindowReturn::Restore() const
+{
+    if (QWidget *window = m_window.data())
+        GiveKeyboardBack(*window);
 }

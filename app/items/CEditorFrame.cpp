@@ -155,7 +155,13 @@ void CEditorFrame::showEvent(QShowEvent *event)
 
 void CEditorFrame::SetTitle()
 {
-    setWindowTitle(m_item.EditorTitle(TitleName(), TitleModified()));
+    const bool marked = TitleModified();
+    setWindowTitle(m_item.EditorTitle(TitleName(), marked));
+    // The data list's row shows the same state.
+    if (marked != m_titleMarked) {
+        m_titleMarked = marked;
+        m_item.NotifyEditorChanged();
+    }
 }
 
 bool CEditorFrame::TitleModified() const

@@ -405,7 +405,7 @@ bool CMainWindow::CanClose()
     if (childBusy)
         return false;
     for (int row = 0; row < m_dataList->GetRowCount(); ++row) {
-        if (!m_dataList->GetRowItem(row)->SaveModified())
+        if (!m_dataList->SaveModifiedRow(row))
             return false;
     }
     return true;

@@ -103,11 +103,15 @@ TEST_F(DataListTest, CancelWhileDeletingModifiedItemsKeepsTheRestRows)
 
 TEST_F(DataListTest, EditSelectedOpensEveryEditorAndMarksTheRows)
 {
-    for (int i = 0; i < 4; ++i)
-        List().NewItem(kIconFormat);
+    for (int i = 0; i < 4; ++i) {
+        CGenData *item = List().NewItem(kIconFormat);
+        item->SetModified(i == 1);
+        List().RefreshItem(item);
+    }
     List().SelectRow(2, false);
     List().EditSelected();
-    const int expected[] = {kMarkEditorOpen, kMarkEditorOpen, kMarkModified, kMarkEditorOpen};
+    // A modified item's row keeps the modified mark, as its editor's title does.
+    const int expected[] = {kMarkEditorOpen, kMarkModified, 0, kMarkEditorOpen};
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(List().GetRowMark(row), expected[row]) << row;
         EXPECT_EQ(List().GetRowItem(row)->IsEditorOpen(), row != 2) << row;
@@ -128,12 +132,15 @@ TEST_F(DataListTest, EditOfAKindWithoutAnEditorSaysSoAndMarksNothing)
     EXPECT_EQ(List().GetRowMark(0), kMarkModified);
 }
 
-TEST_F(DataListTest, RefreshKeepsTheModifiedMarkUntilSavedOrClosed)
+// The row shows the item's state as it is, as the editor's title does: no
+// mark once it is no longer modified.
+TEST_F(DataListTest, RefreshShowsTheItemsNameFileAndState)
 {
     CGenData *item = List().NewItem(kIconFormat);
+    EXPECT_EQ(List().GetRowMark(0), kMarkModified);
     item->SetModified(false);
     List().RefreshItem(item);
-    EXPECT_EQ(List().GetRowMark(0), kMarkModified);
+    EXPECT_EQ(List().GetRowMark(0), 0);
     item->SetFilePath("/data/x.fmt");
     item->SetName("X");
     List().RefreshItem(item);
@@ -184,6 +191,8 @@ TEST_F(DataListTest, ADoubleClickEditsAndSlowClicksRename)
     window->show();
     for (const auto &c : cases) {
         CGenData *item = List().NewItem(kIconFormat); // selected
+        item->SetModified(false); // the row shows no mark until it is edited
+        List().RefreshItem(item);
         QTreeWidget *list = List().List();
         const QPoint row = NameCell(0).center();
         int renames = 0;
@@ -205,7 +214,7 @@ TEST_F(DataListTest, ADoubleClickEditsAndSlowClicksRename)
         QTest::qWait(QApplication::doubleClickInterval() * 2);
         EXPECT_EQ(renames, c.renames) << c.name;
         EXPECT_EQ(item->IsEditorOpen(), c.edited) << c.name;
-        EXPECT_EQ(List().GetRowMark(0), c.edited ? kMarkEditorOpen : kMarkModified) << c.name;
+        EXPECT_EQ(List().GetRowMark(0), c.edited ? kMarkEditorOpen : 0) << c.name;
         List().DeleteAll();
     }
 }

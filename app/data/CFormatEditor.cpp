@@ -9,6 +9,7 @@
 #include "CProgressDlg.h"
 #include "DialogUnits.h"
 #include "Prompts.h"
+#include "ScreenPlacement.h"
 #include "StringTable.h"
 
 #include <QAction>
@@ -194,7 +195,13 @@ void CFormatEditor::UpdateTitle()
     }
 }
 
-// --- Closing ----------------------------------------------------------------------
+// --- Showing and closing ------------------------------------------------------------
+
+void CFormatEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    PlaceOnScreen(*this);
+}
 
 void CFormatEditor::closeEvent(QCloseEvent *event)
 {

@@ -97,6 +97,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Wholly on its screen, wherever it opens.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildMenu(QMenuBar *bar);

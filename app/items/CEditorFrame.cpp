@@ -4,6 +4,7 @@
 
 #include "CGenData.h"
 #include "DialogUnits.h"
+#include "ScreenPlacement.h"
 #include "StringTable.h"
 
 #include <QAction>
@@ -147,6 +148,7 @@ void CEditorFrame::KeepPlacement(const EditorSizeKeys &keys, QSize firstSize, in
 void CEditorFrame::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    PlaceOnScreen(*this);
     if (m_placement)
         m_placement->ApplySplit(*m_splitter);
 }

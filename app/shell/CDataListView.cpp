@@ -3,6 +3,7 @@
 #include "CDataListCtrl.h"
 #include "CDataListDropTarget.h"
 #include "CDataListRow.h"
+#include "ScreenPlacement.h"
 #include "CGenData.h"
 #include "CGenerator.h"
 #include "CGeneratorDataPane.h"
@@ -66,7 +67,7 @@ void CascadeWindows(const QList<QWidget *> &windows)
     for (QWidget *window : windows) {
         if (!window->isEnabled())
             continue;
-        window->move(origin + QPoint(step * placed, step * placed));
+        PlaceOnScreen(*window, origin + QPoint(step * placed, step * placed));
         ++placed;
     }
 }

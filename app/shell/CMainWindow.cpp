@@ -9,6 +9,7 @@
 #include "Profile.h"
 #include "ProfileKeys.h"
 #include "Prompts.h"
+#include "ScreenPlacement.h"
 #include "StringTable.h"
 
 #include <QCloseEvent>
@@ -102,6 +103,8 @@ bool CMainWindow::CreateFrame()
         setGeometry(saved);
     else
         resize(kDefaultSize);
+    // A remembered place from a larger screen, or one partly off this one, is fitted to it.
+    PlaceOnScreen(*this);
     const int current = GetProfileInt(kWindow, kMainCur1, -1);
     if (current > 0) {
         const int minimum = std::max(0, GetProfileInt(kWindow, kMainMin1, 0));

@@ -23,7 +23,7 @@
 namespace {
 
 // The README's section under heading, up to the next heading of its level.
-QString Section(const QString &readme, const QString &heading)
+QString ReadmeSection(const QString &readme, const QString &heading)
 {
     const qsizetype start = readme.indexOf(QStringLiteral("\n## ") + heading + u'\n');
     if (start < 0)
@@ -33,7 +33,7 @@ QString Section(const QString &readme, const QString &heading)
 }
 
 // Where the main window's menu holds the command: "&Menu/&Item...".
-QString MenuPath(CMainWindow &window, int command)
+QString CommandMenuPath(CMainWindow &window, int command)
 {
     const QAction *item = window.findChild<QAction *>(QStringLiteral("cmd%1").arg(command));
     for (QAction *top : window.menuBar()->actions()) {
@@ -44,7 +44,7 @@ QString MenuPath(CMainWindow &window, int command)
 }
 
 // The ports of the demo set, as the program's port specs name them.
-std::set<QString> DemoPorts()
+std::set<QString> DemoSetPorts()
 {
     std::set<QString> ports;
     int pci = 0;
@@ -68,12 +68,12 @@ TEST_F(ReadmeFirstStepsTest, TheFirstStepsReachTheDemoSetThroughTheProgramsOwnMe
     QFile file(QStringLiteral(ZOT_README));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString readme = QString::fromUtf8(file.readAll());
-    const QString steps = Section(readme, QStringLiteral("First steps"));
+    const QString steps = ReadmeSection(readme, QStringLiteral("First steps"));
     ASSERT_FALSE(steps.isEmpty()) << "the README begins with its first steps";
     EXPECT_LT(readme.indexOf(steps), readme.indexOf(QStringLiteral("\n## Commands"))) << "before the commands";
 
     CMainWindow window;
-    const QString connect = MenuPath(window, ID_CONNECT);
+    const QString connect = CommandMenuPath(window, ID_CONNECT);
     ASSERT_FALSE(connect.isEmpty());
     EXPECT_TRUE(steps.contains(u'"' + connect + u'"')) << qPrintable(connect);
     CSelectPortDlg dialog(nullptr, false);
@@ -91,8 +91,8 @@ TEST_F(ReadmeFirstStepsTest, TheFirstStepsReachTheDemoSetThroughTheProgramsOwnMe
     std::map<QString, QString> specOfChoice;
     for (const auto &kind : kinds)
         specOfChoice[FindControl<QRadioButton>(&dialog, kind.control)->text().remove(u'&')] = kind.spec;
-    const std::set<QString> demo = DemoPorts();
-    const QString demoTable = Section(readme, QStringLiteral("Commands"));
+    const std::set<QString> demo = DemoSetPorts();
+    const QString demoTable = ReadmeSection(readme, QStringLiteral("Commands"));
     static const QRegularExpression choice(QStringLiteral("\"([^\"]+)\" (\\d+)"));
     int rows = 0;
     bool body = false; // past the table's heading

@@ -9,6 +9,7 @@
 #include "CProgressDlg.h"
 #include "DialogUnits.h"
 #include "Prompts.h"
+#include "ScreenPlacement.h"
 #include "StringTable.h"
 
 #include <QAction>
@@ -175,17 +176,34 @@ void CFormatEditor::SetModified(bool retitleAlways)
     UpdateTitle();
 }
 
+bool CFormatEditor::TitleMarked() const
+{
+    // One modified state: the item's flag (a new or recalled format) or the
+    // editor's own changes, as the data list's row shows it.
+    return m_modified || m_item.IsModified();
+}
+
 QString CFormatEditor::TitleText() const
 {
-    return m_item.EditorTitle(FormatString(IDS_FORMAT_EDITOR_TITLE, {m_copy->name}), m_modified);
+    return m_item.EditorTitle(FormatString(IDS_FORMAT_EDITOR_TITLE, {m_copy->name}), TitleMarked());
 }
 
 void CFormatEditor::UpdateTitle()
 {
     setWindowTitle(TitleText());
+    if (TitleMarked() != m_titleMarked) {
+        m_titleMarked = !m_titleMarked;
+        m_item.NotifyEditorChanged(); // the row shows the same state
+    }
 }
 
-// --- Closing ----------------------------------------------------------------------
+// --- Showing and closing ------------------------------------------------------------
+
+void CFormatEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    PlaceOnScreen(*this);
+}
 
 void CFormatEditor::closeEvent(QCloseEvent *event)
 {

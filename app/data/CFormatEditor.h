@@ -72,6 +72,8 @@ public:
     bool IsModified() const { return m_modified; }
     void UpdateTitle();
     QString TitleText() const;
+    // The title's " * ": the item or the editor holds unsaved changes.
+    bool TitleMarked() const;
 
     // The save question agreed and the window closed: the item's owner has
     // been told and the window goes.
@@ -95,6 +97,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Wholly on its screen, wherever it opens.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildMenu(QMenuBar *bar);
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<CGeneralFormatData> m_copy;
     CommandRouter m_router;
     bool m_modified = false;
+    bool m_titleMarked = false; // what the title shows, as the data list was last told
     bool m_destroyed = false;
     QTabWidget *m_tabs = nullptr;
     CFormatOptions *m_options = nullptr;

@@ -95,7 +95,8 @@ void CGenData::SetName(const QString &name)
 
 bool CGenData::Rename()
 {
-    CNameDlg dialog(qobject_cast<QWidget *>(m_owner.data()), m_name);
+    // Over the editor when one is open: it has the keyboard again after.
+    CNameDlg dialog(PromptParent(), m_name);
     if (DoModal(dialog) != IDOK)
         return false;
     m_name = dialog.GetName();
@@ -200,12 +201,15 @@ QWidget *CGenData::PromptParent() const
     return qobject_cast<QWidget *>(m_owner.data());
 }
 
-bool CGenData::SaveModified()
+bool CGenData::SaveModified(bool named)
 {
     if (!IsModified())
         return true;
-    const int answer = MessageBox(PromptParent(), PromptText(IDS_SAVE_QUESTION, {GetCurrentName()}),
-                                  PromptText(IDS_SAVE_CAPTION), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const PromptText question = named
+                                    ? PromptText(IDS_SAVE_QUESTION_NAMED, {GetCurrentName(), KindText(), GetFileText()})
+                                    : PromptText(IDS_SAVE_QUESTION, {GetCurrentName()});
+    const int answer =
+        MessageBox(PromptParent(), question, PromptText(IDS_SAVE_CAPTION), MB_YESNOCANCEL | MB_ICONQUESTION);
     switch (answer) {
     case IDYES: return RequestSave(); // a failed or cancelled save keeps the caller from losing the edits
     case IDNO: return true;
@@ -218,6 +222,11 @@ void CGenData::NotifyEditorClosed()
     PostMessage(m_owner, WM_EDITOR_CLOSED, 0, ToLParam(this));
 }
 
+void CGenData::NotifyEditorChanged()
+{
+    PostMessage(m_owner, WM_DATA_CHANGED, 0, ToLParam(this));
+}
+
 bool CGenData::EditorWindowCloses(bool &closed)
 {
     if (closed)
@@ -228,6 +237,13 @@ bool CGenData::EditorWindowCloses(bool &closed)
     closed = true;
     NotifyEditorClosed();
     return true;
+}
+
+QString CGenData::KindText() const
+{
+    const QString own = GetTypeName();
+    const DataKind *kind = own.isEmpty() ? FindKind(GetTypeCode()) : nullptr;
+    return kind ? LoadString(kind->nameId) : own;
 }
 
 QString CGenData::GetFileText() const

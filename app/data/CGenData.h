@@ -109,10 +109,15 @@ public:
     bool RequestSaveAs();
     // Before the caller closes, sends or deletes the item: asks whether to
     // save a modified item. False means the caller must abandon what it
-    // was doing (Cancel, or a save that failed or was cancelled).
-    bool SaveModified();
+    // was doing (Cancel, or a save that failed or was cancelled). named:
+    // the question names the item's kind and file as well (another item
+    // has the same name).
+    bool SaveModified(bool named = false);
     // Called by an editor window when it is destroyed.
     void NotifyEditorClosed();
+    // Called by an open editor whose change mark (or title) changed: the
+    // owner shows the item's state anew (WM_DATA_CHANGED, posted).
+    void NotifyEditorChanged();
     // An editor window is closing: true when it may (the save question
     // agreed, or it had closed before). The first time, closed is set and
     // the owner hears of it (NotifyEditorClosed).
@@ -121,7 +126,8 @@ public:
     QObject *GetOwner() const { return m_owner; }
     void SetOwner(QObject *owner) { m_owner = owner; }
     // The flag and an open editor's title together: the title shows " * "
-    // exactly while the item is modified, whoever saved or changed it.
+    // exactly while the item is modified, whoever saved or changed it (and
+    // the editor tells the owner's row when its mark changes).
     void SetModified(bool modified = true);
 
     // The folder of the item's file, ending with a separator; empty when none.
@@ -132,6 +138,8 @@ public:
     QString GetFilePath() const { return m_folder + m_fileName; }
     // The file path, or "<no associated file>": what rows and editor titles show.
     QString GetFileText() const;
+    // The kind's name ("Format", "Icon"), also for a kind that names none itself.
+    QString KindText() const;
     // An editor's title: the name as the editor shows it, " * " when
     // modified (two blanks otherwise), then GetFileText.
     QString EditorTitle(const QString &shownName, bool modified) const;

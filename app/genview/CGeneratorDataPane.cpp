@@ -218,11 +218,16 @@ bool CGeneratorDataPane::RemoveRow(int list, int row)
 
 bool CGeneratorDataPane::RemoveItem(int list, const QString &name)
 {
+    // The detailed list holds the formats too: it drops the row as well.
+    if (list == kFormats)
+        RemoveFormatListEntry(name);
     return RemoveRow(list, FindRow(list, name));
 }
 
 bool CGeneratorDataPane::RenameItem(int list, const QString &oldName, const QString &newName)
 {
+    if (list == kFormats)
+        RenameFormatListEntry(oldName, newName);
     const int row = FindRow(list, oldName);
     if (row < 0)
         return false;

@@ -92,8 +92,10 @@ public:
     QString RowName(int list, int row) const;
     // Removes the row and its record; false when there is no such row.
     bool RemoveRow(int list, int row);
+    // RemoveRow by name; a format's row of the detailed list goes too.
     bool RemoveItem(int list, const QString &name);
-    // Gives a row its new name and moves it to its sorted place.
+    // Gives a row its new name and moves it to its sorted place (a format's
+    // row of the detailed list takes the name too).
     bool RenameItem(int list, const QString &oldName, const QString &newName);
     void ClearList(int list);
 
@@ -128,6 +130,10 @@ public:
     // when the detailed list has been filled.
     void RefreshFormatListEntry(const QString &name);
     void FreeFormatListEntries();
+    // The rows of a format the generator no longer holds, or holds under a
+    // new name (the name lists' RemoveItem and RenameItem call them).
+    void RemoveFormatListEntry(const QString &name);
+    void RenameFormatListEntry(const QString &oldName, const QString &newName);
     // Adds a row for an entry, or rows for entries in one insert.
     void AddFormatListEntry(const CFormatListEntry &entry);
     void AddFormatListEntries(const QList<CFormatListEntry> &entries);

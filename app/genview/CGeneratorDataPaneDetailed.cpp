@@ -108,6 +108,26 @@ void CGeneratorDataPane::FreeFormatListEntries()
     m_detailedList->clear();
 }
 
+void CGeneratorDataPane::RemoveFormatListEntry(const QString &name)
+{
+    for (int row = FormatListRowCount() - 1; row >= 0; --row) {
+        const CFormatListItem *item = EntryItem(m_detailedList->topLevelItem(row));
+        if (item && item->entry.name.compare(name, Qt::CaseInsensitive) == 0)
+            delete m_detailedList->takeTopLevelItem(row);
+    }
+}
+
+void CGeneratorDataPane::RenameFormatListEntry(const QString &oldName, const QString &newName)
+{
+    for (int row = 0; row < FormatListRowCount(); ++row) {
+        CFormatListItem *item = EntryItem(m_detailedList->topLevelItem(row));
+        if (!item || item->entry.name.compare(oldName, Qt::CaseInsensitive) != 0)
+            continue;
+        item->entry.name = newName;
+        item->ShowEntry();
+    }
+}
+
 int CGeneratorDataPane::FormatListRowCount() const
 {
     return m_detailedList->topLevelItemCount();

@@ -140,9 +140,6 @@ private:
     void OnLinkChanged(bool lost);
     void OnLinkRegained();
     void OnCreateClient();
-    QRect AvailableScreen() const;
-    QSize FitOnScreen(QSize size) const;
-    void MoveOnScreen();
     void BuildCommands();
     void WireCommands();
     void BuildMenus();

@@ -6,6 +6,8 @@
 // owns what a factory makes and deletes it before its panes and its
 // connection, since a child talks to both.
 
+#include "ScreenPlacement.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -22,6 +24,14 @@ public:
     virtual bool IsBusyOperating() const { return false; }
     // Asks that routine to stop at its next step.
     virtual void RequestStop() {}
+
+protected:
+    // Shown again where it was, or where the dialog centres it: wholly on its screen.
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        PlaceOnScreen(*this, pos());
+    }
 };
 
 // The sequence player: puts the generator into sequence mode and back.

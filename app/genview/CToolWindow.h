@@ -4,6 +4,8 @@
 // dialog on the desktop that lists the connected generators. Its Close only
 // hides it; the main window is its only owner and deletes it.
 
+#include "ScreenPlacement.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -28,6 +30,14 @@ public:
     // True while the tool's own transfer runs (its progress dialog is up).
     // The main window does not delete a busy tool, even a hidden one.
     virtual bool IsBusyOperating() const { return false; }
+
+protected:
+    // Shown again where it was, or where the dialog centres it: wholly on its screen.
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        PlaceOnScreen(*this, pos());
+    }
 };
 
 // The four tools of the main window, in the order it reaps them.

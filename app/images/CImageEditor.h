@@ -100,10 +100,8 @@ public:
     QDialog *PropertyWindow() const { return m_propertyWindow; }
 
 protected:
-    // The image's name in the title's form of the string table; the mark
-    // while the editor holds a change.
+    // The image's name in the title's form of the string table.
     QString TitleName() const override;
-    bool TitleModified() const override { return IsModified(); }
     // Ends the aspect timer and the property window; the shared fixed
     // aspect goes off.
     void OnDestroyWindow() override;

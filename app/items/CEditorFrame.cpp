@@ -4,6 +4,7 @@
 
 #include "CGenData.h"
 #include "DialogUnits.h"
+#include "ScreenPlacement.h"
 #include "StringTable.h"
 
 #include <QAction>
@@ -147,6 +148,7 @@ void CEditorFrame::KeepPlacement(const EditorSizeKeys &keys, QSize firstSize, in
 void CEditorFrame::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    PlaceOnScreen(*this);
     if (m_placement)
         m_placement->ApplySplit(*m_splitter);
 }
@@ -155,7 +157,13 @@ void CEditorFrame::showEvent(QShowEvent *event)
 
 void CEditorFrame::SetTitle()
 {
-    setWindowTitle(m_item.EditorTitle(TitleName(), TitleModified()));
+    const bool marked = TitleModified();
+    setWindowTitle(m_item.EditorTitle(TitleName(), marked));
+    // The data list's row shows the same state.
+    if (marked != m_titleMarked) {
+        m_titleMarked = marked;
+        m_item.NotifyEditorChanged();
+    }
 }
 
 bool CEditorFrame::TitleModified() const

@@ -116,5 +116,6 @@ private:
     CEditorDialogBar *m_bar = nullptr;
     std::optional<EditorPlacement> m_placement;
     bool m_modified = false;
+    bool m_titleMarked = false; // the title shows " * "
     bool m_destroyed = false;
 };

@@ -60,17 +60,19 @@ CGenerator::~CGenerator()
 
 // --- Connection ------------------------------------------------------------
 
-bool CGenerator::OpenPort()
+bool CGenerator::OpenPort(const ConnectSteps& steps)
 {
     GeneratorConnectFlow flow(*this, m_link, m_owner);
     m_openFailureTold = false;
-    if (!flow.OpenPort()) {
+    const bool opened = flow.OpenPort([&](CProgressDlg& progress, PromptText& failure) {
+        SetFirmwareVersion(QueryVerf());
+        return !steps || steps(progress, failure);
+    });
+    if (!opened) {
         m_openFailureTold = flow.FailureTold();
         m_openTriedType = flow.TriedType();
-        return false;
     }
-    SetFirmwareVersion(QueryVerf());
-    return true;
+    return opened;
 }
 
 BaudChange CGenerator::ChangeBaudRate(int rate)

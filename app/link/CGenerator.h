@@ -51,6 +51,7 @@ class CProgressDlg;
 class CommandJob;
 class KnobListLink;
 class QWidget;
+struct PromptText;
 
 class CGenerator
 {
@@ -79,7 +80,15 @@ public:
     static void MakeCurrent(CGenerator* generator);
 
     // --- Connection (CGenerator.cpp) --------------------------------------
-    bool OpenPort();
+    // What a connect does once the generator answered, still under the
+    // connect's progress dialog, whose Cancel counts until the connection is
+    // whole (its identity read, its rate set): false when a step failed,
+    // with the box to show once the dialog has gone (none when a box has
+    // said why). The steps may poll the dialog between them.
+    using ConnectSteps = std::function<bool(CProgressDlg& progress, PromptText& failure)>;
+    // Asks for a port, opens it and reads the firmware version, then runs
+    // steps; false after Cancel (the port closed) or a failure.
+    bool OpenPort(const ConnectSteps& steps = {});
     BaudChange ChangeBaudRate(int rate);
     void SetFirmwareVersion(double version);
     void BuildMemoryMap();
@@ -157,8 +166,9 @@ public:
     // A handshake, else the same port closed and opened again with the rate
     // search (a replugged adapter is a new device); then the rate the port
     // had, the closings an operation cut by the loss left (CloseAfterReconnect),
-    // "VERF?" and "*IDN?". Under progress, or a dialog of its own when
-    // null. showErrors: a failure is told in a "Connect Error" box.
+    // "VERF?" and "*IDN?". Under progress, or a dialog of its own with a
+    // Cancel when null: Cancel closes the port, says nothing and leaves the
+    // link lost. showErrors: a failure is told in a "Connect Error" box.
     bool Reconnect(CProgressDlg* progress, bool showErrors);
     // What "*IDN?" answered at the last reconnect.
     void GetReconnectIdentity(QString& model, QString& version, QString& serial) const;

@@ -4,6 +4,7 @@
 #include "CGenerator.h"
 
 #include "GeneratorConnectFlow.h"
+#include "Prompts.h"
 
 void CGenerator::AddLinkListener(QObject* context, std::function<void(bool lost)> listener)
 {
@@ -36,30 +37,28 @@ bool CGenerator::Reconnect(CProgressDlg* progress, bool showErrors)
     if (GetPort() != 0)
         m_reconnectRate = m_link.IsSerial() ? GetBaudRate() : 0;
     const int rate = m_reconnectRate;
-    bool back = true;
-    {
-        m_reconnecting = true;
-        QString failure;
-        if (!m_link.CheckLink() && !GeneratorConnectFlow(*this, m_link, m_owner).Reopen(progress, failure)) {
-            // An empty failure: a box of the reopen has said why already.
-            if (showErrors && !failure.isEmpty())
-                ShowReconnectFailure(failure);
-            back = false;
-        }
+    const ConnectSteps steps = [this, rate](CProgressDlg& progress, PromptText&) {
         // The generator may have come back at its start-up rate.
-        if (back && rate != 0 && GetBaudRate() != rate)
-            back = ChangeBaudRate(rate) == BaudChange::Done;
+        if (rate != 0 && GetBaudRate() != rate && ChangeBaudRate(rate) != BaudChange::Done)
+            return false;
+        // After a Cancel nothing more goes to the generator.
+        if (progress.IsCancelled())
+            return false;
         // An operation the loss cut is closed first: the generator answers as before it.
-        if (back)
-            m_link.SendKeptClosings();
-        if (back) {
-            SetFirmwareVersion(QueryVerf());
-            QueryIdn(m_reconnectModel, m_reconnectVersion, m_reconnectSerial);
-            back = !IsLinkLost() && LastCommandSucceeded();
-        }
-        m_reconnecting = false;
-    }
-    // Without a port (a failed reopen) the link stays lost.
+        m_link.SendKeptClosings();
+        SetFirmwareVersion(QueryVerf());
+        QueryIdn(m_reconnectModel, m_reconnectVersion, m_reconnectSerial);
+        return !IsLinkLost() && LastCommandSucceeded();
+    };
+    m_reconnecting = true;
+    QString failure;
+    bool cancelled = false;
+    const bool back = GeneratorConnectFlow(*this, m_link, m_owner).Reconnect(progress, steps, failure, cancelled);
+    // An empty failure: a box has said why already, or the user cancelled.
+    if (!back && showErrors && !failure.isEmpty())
+        ShowReconnectFailure(failure);
+    m_reconnecting = false;
+    // Without a port (a failed reopen, Cancel) the link stays lost.
     if (!back)
         m_link.SetLinkLost(true);
     else

@@ -45,11 +45,15 @@ CProgressDlg::CProgressDlg(QWidget *parent, bool showCancel)
     BuildControls(showCancel);
     OnInitDialog();
     setWindowModality(Qt::ApplicationModal);
-    if (m_owner && m_owner->window()->windowHandle()) {
+    QWidget *over = m_userWindow.Window() ? m_userWindow.Window() : m_owner ? m_owner->window() : nullptr;
+    if (over && over->windowHandle()) {
         create();
-        windowHandle()->setTransientParent(m_owner->window()->windowHandle());
+        windowHandle()->setTransientParent(over->windowHandle());
     }
     show();
+    // Escape reaches the dialog only while it has the keyboard; the user's
+    // window gets it back when the dialog closes.
+    activateWindow();
     WaitForFirstPaint();
 }
 
@@ -76,7 +80,11 @@ void CProgressDlg::paintEvent(QPaintEvent *event)
         m_paintWait->quit();
 }
 
-CProgressDlg::~CProgressDlg() = default;
+CProgressDlg::~CProgressDlg()
+{
+    // Closed first, so that the user's window gets the keyboard back.
+    DestroyWindow();
+}
 
 void CProgressDlg::BuildControls(bool showCancel)
 {
@@ -170,6 +178,7 @@ void CProgressDlg::DestroyWindow()
     m_closed = true;
     m_animation->Stop();
     hide();
+    m_userWindow.Restore();
 }
 
 bool CProgressDlg::IsAnimating() const

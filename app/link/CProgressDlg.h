@@ -8,6 +8,7 @@
 // started (or delete what the operation uses) while events are let through.
 
 #include "ResourceIds.h"
+#include "UserWindow.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -25,7 +26,9 @@ public:
 
     // Shown and painted before it returns. The owner only places the dialog;
     // it does not own it, so the owner going away mid-operation cannot
-    // delete a dialog the operation still holds.
+    // delete a dialog the operation still holds. It stands over the window
+    // the user works in (else the owner's), which gets the keyboard back
+    // when the dialog closes.
     CProgressDlg(QWidget *parent, bool showCancel);
     ~CProgressDlg() override;
 
@@ -81,6 +84,9 @@ private:
     bool ExternallyCancelled() const;
 
     QPointer<QWidget> m_owner;
+    // The window the user works in as the dialog opens: the dialog stands
+    // over it, and it has the keyboard again once the dialog has closed.
+    UserWindowReturn m_userWindow;
     CAnimateCtrl *m_animation = nullptr;
     QLabel *m_status1 = nullptr;
     QLabel *m_status2 = nullptr;

@@ -13,6 +13,8 @@
 #include "StringTable.h"
 #include "WaitCursor.h"
 
+#include <optional>
+
 namespace {
 
 constexpr int kEchoSeconds = 5; // the protocol's limit for an echo
@@ -45,7 +47,7 @@ bool GeneratorConnectFlow::SearchBaudRate(CProgressDlg* progress)
     return false;
 }
 
-bool GeneratorConnectFlow::OpenPort()
+bool GeneratorConnectFlow::OpenPort(const CGenerator::ConnectSteps& steps)
 {
     CSelectPortDlg dialog(m_owner, false);
     if (DoModal(dialog) != IDOK)
@@ -57,13 +59,20 @@ bool GeneratorConnectFlow::OpenPort()
 
     const PortType type = address.Kind();
     m_triedType = type;
-    OpenResult result = OpenUnderProgress(address);
-    if (!result.connected && !result.cancelled) {
+    const Open open = [&](CProgressDlg& progress) { return OpenSpec(address, &progress); };
+    OpenResult result = UnderProgress(nullptr, open, steps);
+    if (!result.connected && !result.cancelled && !result.stepsFailed) {
         switch (OfferForcedInit(m_owner, result.error, address)) {
         case StalledCard::NotStalled: break;
         case StalledCard::LeftAlone: m_failureTold = true; return false;
-        case StalledCard::Forced: result = OpenUnderProgress(address); break;
+        case StalledCard::Forced: result = UnderProgress(nullptr, open, steps); break;
         }
+    }
+    if (result.stepsFailed) {
+        if (!result.stepsFailure.Resolve().isEmpty())
+            ShowConnectError(m_owner, result.stepsFailure);
+        m_failureTold = true;
+        return false;
     }
     m_failureTold = result.cancelled;
     // A refused open keeps the library's error, which the caller shows where
@@ -76,24 +85,44 @@ bool GeneratorConnectFlow::OpenPort()
     return result.connected;
 }
 
-GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenUnderProgress(const PortAddress& address)
+GeneratorConnectFlow::OpenResult GeneratorConnectFlow::UnderProgress(CProgressDlg* progress, const Open& open,
+                                                                     const CGenerator::ConnectSteps& steps)
 {
-    CProgressDlg progress(m_owner, true);
-    OpenResult result = OpenSpec(address, &progress);
-    // Cancel decides the connect whenever it was pressed: a generator that
-    // answered as it was pressed is left alone, and nothing is said of one
-    // that did not.
-    result.cancelled = progress.IsCancelled();
-    if (result.cancelled && result.connected) {
+    std::optional<CProgressDlg> own;
+    if (progress == nullptr)
+        progress = &own.emplace(m_owner, true);
+    OpenResult result;
+    {
+        const CancelEndsLibraryWaits cancel(progress);
+        result = open(*progress);
+    }
+    // The steps' commands are not cut short: a Cancel pressed meanwhile
+    // counts once they are done. One pressed by now (a press still on its
+    // way included) spares the generator their traffic.
+    if (result.connected && steps)
+        progress->IsCancelled();
+    if (result.connected && steps && !progress->CancelPressed()) {
+        progress->SetStatus(IDC_STATUS2, LoadString(IDS_CONNECT_READING));
+        result.stepsFailed = !steps(*progress, result.stepsFailure);
+        result.connected = !result.stepsFailed;
+    }
+    // Cancel decides whenever it was pressed while the dialog was up: a
+    // generator that answered as it was pressed is left alone, and nothing
+    // is said of one that did not. A press still on its way counts too.
+    progress->IsCancelled();
+    result.cancelled = progress->CancelPressed();
+    if (result.cancelled) {
         m_link.Close();
         result.connected = false;
+        result.stepsFailed = false;
     }
+    if (own)
+        own->DestroyWindow();
     return result;
 }
 
 GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenSpec(const PortAddress& address, CProgressDlg* progress)
 {
-    const CancelEndsLibraryWaits cancel(progress);
     const QString spec = address.Spec();
     progress->SetStatus(IDC_STATUS1, FormatString(IDS_CONNECTING_ON, {spec}));
     progress->SetStatus(IDC_STATUS2, LoadString(IDS_ATTEMPT_HANDSHAKE));
@@ -101,7 +130,7 @@ GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenSpec(const PortAddres
         m_link.SetGpibAddress(address.Number(), address.Board());
     m_link.SetPort(Port().Open(spec.toLatin1().constData()));
     if (m_link.GetPort() == 0)
-        return {false, false, Port().GetError(), QString()};
+        return OpenResult::Refused(Port().GetError());
     const int error = Port().GetError();
     bool connected = error == MORVANE_OK;
     const QString portName = m_link.GetPortName();
@@ -111,30 +140,33 @@ GeneratorConnectFlow::OpenResult GeneratorConnectFlow::OpenSpec(const PortAddres
     }
     if (!connected) {
         m_link.Close();
-        return {true, false, error, portName};
+        return OpenResult::Silent(error, portName);
     }
     m_link.SetLinkLost(false);
-    return {true, true, MORVANE_OK, portName};
+    return OpenResult::Answered(portName);
 }
 
-bool GeneratorConnectFlow::Reopen(CProgressDlg* progress, QString& failure)
+bool GeneratorConnectFlow::Reconnect(CProgressDlg* progress, const CGenerator::ConnectSteps& steps, QString& failure,
+                                     bool& cancelled)
 {
+    cancelled = false;
     const PortAddress address = m_link.LastAddress();
     if (address.IsNone())
         return false;
-    // A replugged adapter is a new device: the old handle never answers again.
-    m_link.Close();
     const PortType type = address.Kind();
-    // Under the caller's progress, else under one of our own that is gone
-    // before a box asks anything.
-    const auto open = [&] {
-        if (progress != nullptr)
-            return OpenSpec(address, progress);
-        CProgressDlg own(m_owner, false);
-        return OpenSpec(address, &own);
+    const Open reopen = [&](CProgressDlg& dialog) { return OpenSpec(address, &dialog); };
+    const Open open = [&](CProgressDlg& dialog) -> OpenResult {
+        dialog.SetStatus(IDC_STATUS1, FormatString(IDS_CONNECTING_ON, {address.Spec()}));
+        dialog.SetStatus(IDC_STATUS2, LoadString(IDS_ATTEMPT_HANDSHAKE));
+        if (m_link.CheckLink())
+            return OpenResult::Answered(m_link.GetPortName());
+        // A replugged adapter is a new device: the old handle never answers again.
+        m_link.Close();
+        return reopen(dialog);
     };
-    OpenResult result = open();
-    if (!result.connected) {
+    OpenResult result = UnderProgress(progress, open, steps);
+    if (!result.connected && !result.cancelled && !result.stepsFailed) {
+        // Asked with the reconnect's own dialog gone.
         switch (OfferForcedInit(m_owner, result.error, address)) {
         case StalledCard::NotStalled:
             failure = GeneratorLink::LibraryErrorText(result.error, type);
@@ -142,12 +174,13 @@ bool GeneratorConnectFlow::Reopen(CProgressDlg* progress, QString& failure)
         case StalledCard::LeftAlone:
             break; // the box has said it
         case StalledCard::Forced:
-            result = open();
-            if (!result.connected)
+            result = UnderProgress(progress, reopen, steps);
+            if (!result.connected && !result.cancelled && !result.stepsFailed)
                 failure = GeneratorLink::LibraryErrorText(result.error, type);
             break;
         }
     }
+    cancelled = result.cancelled;
     return result.connected;
 }
 

@@ -1,6 +1,7 @@
 #include "Prompts.h"
 
 #include "StringTable.h"
+#include "UserWindow.h"
 #include "WindowCaption.h"
 
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -218,8 +220,9 @@ int AfxMessageBox(const PromptText &text, unsigned flags)
 
 int MessageBox(QWidget *parent, const PromptText &text, const PromptText &caption, unsigned flags)
 {
+    const UserWindowReturn back;
     MessageRequest request;
-    request.parent = parent;
+    request.parent = PromptOwner(parent);
     request.textId = text.id;
     request.captionId = caption.id;
     request.text = text.Resolve();
@@ -264,7 +267,9 @@ QString StartFolder(const QString &folder)
 
 FileResult PromptForFile(const FileRequest &request)
 {
+    const UserWindowReturn back;
     FileRequest started = request;
+    started.parent = PromptOwner(request.parent);
     started.folder = StartFolder(request.folder);
     if (request.titleId != 0 && request.title.isEmpty())
         started.title = LoadString(request.titleId);
@@ -276,7 +281,9 @@ FileResult PromptForFile(const FileRequest &request)
 
 QString BrowseForFolder(const FolderRequest &request)
 {
+    const UserWindowReturn back;
     FolderRequest started = request;
+    started.parent = PromptOwner(request.parent);
     started.folder = StartFolder(request.folder);
     QString chosen = CurrentPrompter().Folder(started);
     if (!chosen.isEmpty())
@@ -284,15 +291,48 @@ QString BrowseForFolder(const FolderRequest &request)
     return chosen;
 }
 
+namespace {
+
+// While a dialog runs it belongs to the window the user works in; its
+// maker's parent comes back afterwards, which may be the one to delete it.
+class DialogOwnerScope {
+public:
+    explicit DialogOwnerScope(QDialog &dialog) : m_dialog(dialog), m_parent(dialog.parentWidget())
+    {
+        QWidget *owner = PromptOwner(m_parent);
+        m_moved = owner != m_parent;
+        if (m_moved)
+            m_dialog.setParent(owner, m_dialog.windowFlags());
+    }
+    ~DialogOwnerScope()
+    {
+        if (m_moved)
+            m_dialog.setParent(m_parent, m_dialog.windowFlags());
+    }
+    DialogOwnerScope(const DialogOwnerScope &) = delete;
+    DialogOwnerScope &operator=(const DialogOwnerScope &) = delete;
+
+private:
+    QDialog &m_dialog;
+    QPointer<QWidget> m_parent;
+    bool m_moved = false;
+};
+
+} // namespace
+
 int DoModal(QDialog &dialog)
 {
+    const UserWindowReturn back;
+    const DialogOwnerScope owner(dialog);
     FitCaption(dialog);
     return CurrentPrompter().Modal(dialog);
 }
 
 std::unique_ptr<QPrinter> PromptForPrinter(const PrintRequest &request)
 {
+    const UserWindowReturn back;
     PrintRequest started = request;
+    started.parent = PromptOwner(request.parent);
     QString name = request.documentName.trimmed();
     name.replace(u'/', u'_');
     if (name.isEmpty())

@@ -3,6 +3,7 @@
 #include "CDataListCtrl.h"
 #include "CDataListDropTarget.h"
 #include "CDataListRow.h"
+#include "ScreenPlacement.h"
 #include "CGenData.h"
 #include "CGenerator.h"
 #include "CGeneratorDataPane.h"
@@ -66,7 +67,7 @@ void CascadeWindows(const QList<QWidget *> &windows)
     for (QWidget *window : windows) {
         if (!window->isEnabled())
             continue;
-        window->move(origin + QPoint(step * placed, step * placed));
+        PlaceOnScreen(*window, origin + QPoint(step * placed, step * placed));
         ++placed;
     }
 }
@@ -161,6 +162,18 @@ int CDataListView::FindRow(const CGenData *item) const
     return -1;
 }
 
+bool CDataListView::SaveModifiedRow(int row)
+{
+    CGenData *item = GetRowItem(row);
+    if (!item)
+        return true;
+    const QString name = item->GetCurrentName();
+    bool shared = false;
+    for (int other = 0; other < GetRowCount() && !shared; ++other)
+        shared = other != row && GetRowItem(other)->GetCurrentName().compare(name, Qt::CaseInsensitive) == 0;
+    return item->SaveModified(shared);
+}
+
 QTreeWidgetItem *CDataListView::RowOf(const CGenData *item) const
 {
     const int row = item ? FindRow(item) : -1;
@@ -183,12 +196,14 @@ QTreeWidgetItem *CDataListView::AppendRow(std::unique_ptr<CGenData> item, int ic
     auto *row = new CDataListRow(m_list, std::move(item), {name, file});
     row->setFlags(row->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
     row->setData(0, kIconRole, icon);
-    SetMark(row, 0);
+    ShowState(row);
     return row;
 }
 
-void CDataListView::SetMark(QTreeWidgetItem *row, int mark)
+void CDataListView::ShowState(QTreeWidgetItem *row)
 {
+    const CGenData *item = ItemOf(row);
+    const int mark = !item ? 0 : item->IsModified() ? kMarkModified : item->IsEditorOpen() ? kMarkEditorOpen : 0;
     row->setData(0, kMarkRole, mark);
     row->setIcon(0, RowIcon(mark, row->data(0, kIconRole).toInt()));
     row->setToolTip(0, MarkTip(mark));
@@ -255,7 +270,7 @@ CGenData *CDataListView::NewItem(int icon)
     QTreeWidgetItem *row = AppendRow(std::unique_ptr<CGenData>(item), icon, name, file);
     row->setSelected(true);
     item->SetModified(true);
-    SetMark(row, kMarkModified);
+    ShowState(row);
     return item;
 }
 
@@ -276,7 +291,7 @@ void CDataListView::EditSelected()
         editor->activateWindow();
         if (editors.size() < kMaxCascaded && editor->isWindow())
             editors.append(editor);
-        SetMark(row, kMarkEditorOpen);
+        ShowState(row);
     }
     CascadeWindows(editors);
 }
@@ -289,8 +304,7 @@ void CDataListView::RefreshItem(CGenData *item)
     row->setText(0, item->GetName());
     if (!item->GetFolder().isEmpty())
         row->setText(1, item->GetFilePath());
-    if (item->IsModified())
-        SetMark(row, kMarkModified);
+    ShowState(row);
 }
 
 void CDataListView::EditorClosed(CGenData *item)
@@ -299,7 +313,7 @@ void CDataListView::EditorClosed(CGenData *item)
     if (!row)
         return;
     item->CloseEditor();
-    SetMark(row, item->IsModified() ? kMarkModified : 0);
+    ShowState(row);
 }
 
 void CDataListView::DeleteSelected(bool ask)
@@ -317,7 +331,7 @@ void CDataListView::DeleteSelected(bool ask)
         const QList<QTreeWidgetItem *> rows = SelectedRows();
         if (rows.isEmpty())
             return;
-        if (!ItemOf(rows.first())->SaveModified())
+        if (!SaveModifiedRow(m_list->indexOfTopLevelItem(rows.first())))
             return; // this row and the rest stay
         delete rows.first();
     }

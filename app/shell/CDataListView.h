@@ -74,6 +74,10 @@ public:
     void SelectRow(int row, bool selected);
     int GetSelectedCount() const;
     int FindRow(const CGenData *item) const;
+    // The row's item's save question (CGenData::SaveModified); while another
+    // row holds an item of the same name, the question names its kind and
+    // file, so the user can tell which one it asks about.
+    bool SaveModifiedRow(int row);
     QTreeWidget *List() const { return m_list; }
 
     // --- Files ------------------------------------------------------------
@@ -103,7 +107,10 @@ private:
     QTreeWidgetItem *RowOf(const CGenData *item) const;
     // The row takes the item.
     QTreeWidgetItem *AppendRow(std::unique_ptr<CGenData> item, int icon, const QString &name, const QString &file);
-    void SetMark(QTreeWidgetItem *row, int mark);
+    // The row's picture from its item: modified ("*") whenever the item or
+    // its open editor holds unsaved changes, as the editor's title says;
+    // else editor open; else none.
+    void ShowState(QTreeWidgetItem *row);
     QList<QTreeWidgetItem *> SelectedRows() const;
     void OnClickList();
     void OnBeginLabelEdit(QTreeWidgetItem *row);

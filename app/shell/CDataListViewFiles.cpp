@@ -195,7 +195,7 @@ bool CDataListView::FileSave(int row, bool saveAs, bool legacy)
     QTreeWidgetItem *rowItem = m_list->topLevelItem(row);
     rowItem->setText(0, item->GetName());
     rowItem->setText(1, item->GetFilePath());
-    SetMark(rowItem, item->IsEditorOpen() ? kMarkEditorOpen : 0);
+    ShowState(rowItem);
     return true;
 }
 

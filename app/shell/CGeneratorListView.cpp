@@ -257,27 +257,36 @@ bool CGeneratorListView::Connect(bool debugLog)
         return false;
     Operation operation(*this);
     auto connection = std::make_unique<CGenerator>(m_mainWindow ? m_mainWindow->Frame() : this);
-    if (!connection->OpenPort()) {
+    CGenerator *generator = connection.get();
+    std::unique_ptr<CGeneratorView> view;
+    // Until the row is there the connect's progress dialog stays up, and its
+    // Cancel ends the connect whenever it is pressed.
+    // A step after a Cancel would only change what the connect undoes.
+    const bool connected = generator->OpenPort([&](CProgressDlg &progress, PromptText &failure) {
+        const WaitCursor cursor;
+        if (debugLog)
+            generator->EnableCommandLog(true);
+        if (!CheckFirmwareVersion(*generator)) {
+            failure = PromptText(IDS_FIRMWARE_UNREADABLE);
+            return false;
+        }
+        if (progress.IsCancelled())
+            return false;
+        view = std::make_unique<CGeneratorView>(connection.release(), m_mainWindow);
+        view->CreateFrame(); // hidden until the first double-click
+        if (progress.IsCancelled())
+            return false;
+        // A generator lost while it takes the saved rate is no connection:
+        // its port is gone, and the box has said so.
+        const int saved = SavedBaudRate();
+        return saved == 0 || generator->ChangeBaudRate(saved) != BaudChange::LinkLost;
+    });
+    if (!connected) {
         QString text;
-        if (connection->GetPortErrorText(text))
+        if (generator->GetPortErrorText(text))
             MessageBox(this, text, PromptText(IDS_CONNECT_ERROR), MB_OK | MB_ICONWARNING);
         return false;
     }
-    WaitCursor cursor;
-    if (debugLog)
-        connection->EnableCommandLog(true);
-    if (!CheckFirmwareVersion(*connection)) {
-        MessageBox(this, PromptText(IDS_FIRMWARE_UNREADABLE), PromptText(IDS_CONNECT_ERROR), MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    CGenerator *generator = connection.get();
-    auto view = std::make_unique<CGeneratorView>(connection.release(), m_mainWindow);
-    view->CreateFrame(); // hidden until the first double-click
-    // A generator lost while it takes the saved rate is no connection: its
-    // port is gone, and the box has said so.
-    const int saved = SavedBaudRate();
-    if (saved != 0 && generator->ChangeBaudRate(saved) == BaudChange::LinkLost)
-        return false;
     AddConnectedRow(view.release());
     return true;
 }

@@ -10,6 +10,7 @@
 #include "Profile.h"
 #include "ProfileKeys.h"
 #include "Prompts.h"
+#include "ScreenPlacement.h"
 #include "StringTable.h"
 
 #include <QCloseEvent>
@@ -101,6 +102,8 @@ bool CMainWindow::CreateFrame()
         setGeometry(saved);
     else
         resize(kDefaultSize);
+    // A remembered place from a larger screen, or one partly off this one, is fitted to it.
+    PlaceOnScreen(*this);
     const int current = GetProfileInt(kWindow, kMainCur1, -1);
     if (current > 0) {
         const int minimum = std::max(0, GetProfileInt(kWindow, kMainMin1, 0));
@@ -399,7 +402,7 @@ bool CMainWindow::CanClose()
     if (childBusy)
         return false;
     for (int row = 0; row < m_dataList->GetRowCount(); ++row) {
-        if (!m_dataList->GetRowItem(row)->SaveModified())
+        if (!m_dataList->SaveModifiedRow(row))
             return false;
     }
     return true;

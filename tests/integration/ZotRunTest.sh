@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # ./zot run with the built simulator and a stand-in for zot3. Whether the
 # program ends by itself (with the simulator stopped by SIGSTOP meanwhile)
-# or by a Ctrl-C, no simulator is left and its folder is gone; the demo's
-# generators and the ports are listed once, the program gets the GPIB
-# stand-in from the simulator's lines, and nothing goes to stderr.
+# or by a Ctrl-C, no simulator is left and its folder is gone, the cards'
+# screens (there while the program runs) with it; the demo's generators and
+# the ports are listed once, the program gets the GPIB stand-in from the
+# simulator's lines, and nothing goes to stderr.
 # usage: ZotRunTest.sh ZOT_SCRIPT BUILD_DIR
 set -euo pipefail
 zot=$1
@@ -55,6 +56,17 @@ run_case() { # run_case NAME exit|interrupt
     return
   fi
   exec 3<&-
+  # The cards' screens, while the program runs: in the run folder, named in the output.
+  local screens
+  screens=$(sed -n 's/^zot: the cards. screens (PPM, rewritten as they change): //p' "$fifos/out")
+  case "$screens" in */zot-run-*/screens) ;; *) fail "no screens folder in the run folder: \"$screens\"" ;; esac
+  for card in isa0 pci1; do
+    for _ in $(seq 100); do
+      head -c 2 "$screens/$card.ppm" 2>/dev/null | grep -q P6 && break
+      sleep 0.1
+    done
+    head -c 2 "$screens/$card.ppm" 2>/dev/null | grep -q P6 || fail "no screen image of $card in \"$screens\""
+  done
   local sim
   sim=$(child_simulator "$script")
   [ -n "$sim" ] || fail "no simulator runs beside the program"
@@ -98,13 +110,9 @@ run_case() { # run_case NAME exit|interrupt
   [ "$listed" -eq 1 ] || fail "the ports were listed $listed times"
   listed=$(grep -c "^  com4 .*R72Q, firmware 7.041" "$fifos/out" || true)
   [ "$listed" -eq 1 ] || fail "the demo's generators were listed $listed times"
-  # The cards' screens stay outside the run folder, named in the output.
-  local screens
-  screens=$(sed -n 's/^zot: the cards. screens (PPM, rewritten as they change): //p' "$fifos/out")
-  case "$screens" in "$fifos/tmp/"*) ;; *) fail "no screens folder under TMPDIR: \"$screens\"" ;; esac
-  for card in isa0 pci1; do
-    head -c 2 "$screens/$card.ppm" 2>/dev/null | grep -q P6 || fail "no screen image of $card in \"$screens\""
-  done
+  # The screens went with the run folder; nothing is left in TMPDIR either.
+  [ -z "$screens" ] || [ ! -e "$screens" ] || fail "the screens are left: $screens"
+  [ -z "$(ls -A "$fifos/tmp")" ] || fail "left in TMPDIR: $(ls -A "$fifos/tmp")"
   if [ -s "$fifos/err" ]; then
     fail "stderr is not clean:"
     cat "$fifos/err"

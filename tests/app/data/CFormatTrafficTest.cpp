@@ -260,7 +260,8 @@ TEST_F(FormatTrafficTest, FormatErrorOnSendStoresOnlyOnYes)
         const PromptRecord box = prompter.Messages().back();
         EXPECT_EQ(box.text, QStringLiteral("Format Error: 2072\nContinue sending?"));
         EXPECT_EQ(box.caption, QStringLiteral("Format Error"));
-        EXPECT_EQ(box.parent.data(), &owner);
+        // On the send's progress dialog, the window in front while it runs.
+        EXPECT_EQ(box.parent.data(), &progress);
         const Commands checked = Join(kDefaultUpload, {"FMTG?"});
         EXPECT_EQ(port.commands, stored ? Join(checked, {"FMTA \"Format\""}) : checked);
     }

@@ -117,12 +117,14 @@ TEST_F(GeneratorSimTest, BaudSearchShowsEachRateItChecks)
     const std::string connecting = "Connecting on com1...";
     const std::string detecting = "Auto-Detecting COM Baud Rate";
     const std::string handshake = "Attempting to handshake.";
+    // The dialog stays up while the generator that answered is read.
+    const std::string reading = "Reading the generator's identity and settings.";
     const Case cases[] = {
-        {2400, {connecting}, {handshake}},
-        {115200, {connecting, detecting}, {handshake, "Checking 115200"}},
+        {2400, {connecting}, {handshake, reading}},
+        {115200, {connecting, detecting}, {handshake, "Checking 115200", reading}},
         {19200,
          {connecting, detecting},
-         {handshake, "Checking 115200", "Checking 57600", "Checking 38400", "Checking 19200"}},
+         {handshake, "Checking 115200", "Checking 57600", "Checking 38400", "Checking 19200", reading}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);

@@ -1,4 +1,5 @@
 #include "CDataListView.h"
+#include "CGeneratorListView.h"
 #include "CGenerator.h"
 #include "CSelectDataTypeDlg.h"
 #include "DataKindRegistry.h"
@@ -13,11 +14,13 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QMimeData>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -127,11 +130,15 @@ TEST_F(DataListTest, CancelWhileDeletingModifiedItemsKeepsTheRestRows)
 
 TEST_F(DataListTest, EditSelectedOpensEveryEditorAndMarksTheRows)
 {
-    for (int i = 0; i < 4; ++i)
-        List().NewItem(kIconFormat);
+    for (int i = 0; i < 4; ++i) {
+        CGenData *item = List().NewItem(kIconFormat);
+        item->SetModified(i == 1);
+        List().RefreshItem(item);
+    }
     List().SelectRow(2, false);
     List().EditSelected();
-    const int expected[] = {kMarkEditorOpen, kMarkEditorOpen, kMarkModified, kMarkEditorOpen};
+    // A modified item's row keeps the modified mark, as its editor's title does.
+    const int expected[] = {kMarkEditorOpen, kMarkModified, 0, kMarkEditorOpen};
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(List().GetRowMark(row), expected[row]) << row;
         EXPECT_EQ(List().GetRowItem(row)->IsEditorOpen(), row != 2) << row;
@@ -152,12 +159,15 @@ TEST_F(DataListTest, EditOfAKindWithoutAnEditorSaysSoAndMarksNothing)
     EXPECT_EQ(List().GetRowMark(0), kMarkModified);
 }
 
-TEST_F(DataListTest, RefreshKeepsTheModifiedMarkUntilSavedOrClosed)
+// The row shows the item's state as it is, as the editor's title does: no
+// mark once it is no longer modified.
+TEST_F(DataListTest, RefreshShowsTheItemsNameFileAndState)
 {
     CGenData *item = List().NewItem(kIconFormat);
+    EXPECT_EQ(List().GetRowMark(0), kMarkModified);
     item->SetModified(false);
     List().RefreshItem(item);
-    EXPECT_EQ(List().GetRowMark(0), kMarkModified);
+    EXPECT_EQ(List().GetRowMark(0), 0);
     item->SetFilePath("/data/x.fmt");
     item->SetName("X");
     List().RefreshItem(item);
@@ -208,6 +218,8 @@ TEST_F(DataListTest, ADoubleClickEditsAndSlowClicksRename)
     window->show();
     for (const auto &c : cases) {
         CGenData *item = List().NewItem(kIconFormat); // selected
+        item->SetModified(false); // the row shows no mark until it is edited
+        List().RefreshItem(item);
         QTreeWidget *list = List().List();
         const QPoint row = NameCell(0).center();
         int renames = 0;
@@ -229,7 +241,7 @@ TEST_F(DataListTest, ADoubleClickEditsAndSlowClicksRename)
         QTest::qWait(QApplication::doubleClickInterval() * 2);
         EXPECT_EQ(renames, c.renames) << c.name;
         EXPECT_EQ(item->IsEditorOpen(), c.edited) << c.name;
-        EXPECT_EQ(List().GetRowMark(0), c.edited ? kMarkEditorOpen : kMarkModified) << c.name;
+        EXPECT_EQ(List().GetRowMark(0), c.edited ? kMarkEditorOpen : 0) << c.name;
         List().DeleteAll();
     }
 }
@@ -272,6 +284,57 @@ TEST_F(DataListTest, OnlyAClickOnTheNameOfTheSelectedRowRenamesIt)
         }
         List().DeleteAll();
     }
+}
+
+// A click on the selected row's name renames only when nothing else comes
+// before the double-click time is up: a click on a generator's row, a key
+// (the menu's Alt+G), another row selected, or the focus going elsewhere
+// drops it, and no name box comes late to take the next keystroke.
+TEST_F(DataListTest, ARenameWaitingForTheDoubleClickTimeIsDroppedByWhatComesFirst)
+{
+    QTreeWidget *generators = window->GetGeneratorListView()->List();
+    const struct {
+        const char *what;
+        std::function<void()> first;
+    } cases[] = {
+        {"a click on a generator's row",
+         [generators] {
+             const QRect cell = generators->visualRect(generators->model()->index(0, 0));
+             QTest::mouseClick(generators->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+         }},
+        {"a key", [this] { QTest::keyClick(window.get(), Qt::Key_G, Qt::AltModifier); }},
+        {"another row selected", [this] { List().SelectRow(1, true); }},
+        {"the focus elsewhere", [generators] { generators->setFocus(); }},
+    };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    AddGenerator(0x00020001, "VG-7000", "Com-1");
+    // What comes first comes at once; the wait need not be a desktop's.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(150);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *name : {"Font", "Other"}) {
+            CGenData *item = List().NewItem(kIconFormat);
+            item->SetName(name);
+            List().RefreshItem(item);
+        }
+        List().DeselectAll();
+        List().SelectRow(0, true);
+        QTreeWidget *list = List().List();
+        list->setFocus();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, NameCell(0).center());
+        c.first();
+        QTest::qWait(QApplication::doubleClickInterval() * 2);
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+        EXPECT_TRUE(prompter.Records().empty()) << "no name box";
+        EXPECT_EQ(List().GetRowText(0, 0), "Font");
+        List().DeleteAll();
+    }
+    hints->setMouseDoubleClickInterval(interval);
 }
 
 TEST_F(DataListTest, TheDeleteKeyRunsEditDelete)

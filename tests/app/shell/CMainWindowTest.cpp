@@ -417,13 +417,43 @@ TEST_F(MainWindowTest, DataSaveAnswersWhetherTheItemWasSaved)
     EXPECT_TRUE(item->IsModified());
 }
 
+// Two items of one name: the question at exit names each one's kind and
+// file, so the user can tell which it asks about; a name of its own keeps
+// the plain question.
+TEST_F(MainWindowTest, TheExitQuestionTellsItemsOfOneNameApart)
+{
+    MakeWindow();
+    CGenData *format = List().NewItem(kIconFormat);
+    format->SetName("XFONT");
+    CGenData *knobs = List().NewItem(kIconKnobList);
+    knobs->SetName("XFONT");
+    knobs->SetFilePath(TempPath("x.knb"));
+    List().NewItem(kIconFormat)->SetName("ALONE");
+    for (int i = 0; i < 3; ++i)
+        prompter.ExpectMessage(PromptMatch::Caption("Save changes..."), IDNO, MB_YESNOCANCEL | MB_ICONQUESTION);
+    EXPECT_TRUE(window->close());
+    prompter.VerifyAllUsed();
+    const auto boxes = prompter.Messages();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text,
+              "The data \"XFONT\" (Format, <no associated file>) has been modified.\nDo you wish to save?");
+    EXPECT_EQ(boxes[1].text,
+              "The data \"XFONT\" (Knob List, " + TempPath("x.knb") + ") has been modified.\nDo you wish to save?");
+    EXPECT_EQ(boxes[2].text, "The data \"ALONE\" has been modified.\nDo you wish to save?");
+}
+
 TEST_F(MainWindowTest, EditorClosedClearsTheEditorMark)
 {
     MakeWindow();
     CGenData *item = List().NewItem(kIconFormat);
+    item->SetModified(false);
     List().EditSelected();
     EXPECT_EQ(List().GetRowMark(0), kMarkEditorOpen);
     EXPECT_TRUE(item->IsEditorOpen());
+    // A change shows as the modified mark, the editor open or not.
+    item->SetModified(true);
+    SendMessage(window.get(), WM_DATA_CHANGED, 0, ToLParam(item));
+    EXPECT_EQ(List().GetRowMark(0), kMarkModified);
     item->NotifyEditorClosed(); // posted
     QCoreApplication::processEvents();
     EXPECT_FALSE(item->IsEditorOpen());
@@ -444,6 +474,7 @@ TEST_F(MainWindowTest, MessagesPostedForAnItemDeletedBeforeDeliveryDoNothing)
     // not reach it either.
     CGenData *next = List().NewItem(kIconFormat);
     next->SetName("NEXT");
+    next->SetModified(false);
     List().EditSelected();
     ASSERT_TRUE(next->IsEditorOpen());
     QCoreApplication::processEvents();

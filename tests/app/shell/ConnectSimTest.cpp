@@ -105,6 +105,12 @@ public:
             beforeCommand(command);
         return PortBackend::SendCommand(id, command, reply, length);
     }
+    PortId Open(const char *spec) override
+    {
+        if (beforeOpen)
+            beforeOpen();
+        return PortBackend::Open(spec);
+    }
     int32_t Close(PortId id) override
     {
         if (beforeClose)
@@ -125,6 +131,7 @@ public:
         return shutDown;
     }
     std::function<void(const std::string &)> beforeCommand;
+    std::function<void()> beforeOpen; // on the port thread
     std::function<void()> beforeClose;
     std::function<void(int rate)> beforeSetRate; // on the port thread
     std::function<void(bool answered)> afterHandshake; // a search's, on the port thread
@@ -379,6 +386,78 @@ TEST_F(ConnectSimTest, CancelDuringTheRateSearchEndsTheConnectAndSaysNothing)
         EXPECT_EQ(Count(g, "VERF?"), 0);
     }
     SaveScreenshot(*window, QStringLiteral("connect_cancelled_during_rate_search"));
+}
+
+// Cancel or Escape pressed at any moment the connect's box is up ends the
+// connect: the port is closed, no row appears and nothing is said. The box
+// stays up until the connection is whole, through the firmware version, the
+// identity and the saved rate, so a press is never on a box that has
+// already decided.
+TEST_F(ConnectSimTest, CancelOrEscapeWhileTheConnectsBoxIsUpEndsTheConnect)
+{
+    enum class Moment { OpeningHandshake, Command, RateReopen };
+    const struct {
+        const char *when;
+        Moment moment;
+        const char *command; // Moment::Command: as this goes out
+        bool escape;         // else a click on Cancel
+    } cases[] = {
+        {"Cancel while the opening handshake waits", Moment::OpeningHandshake, "", false},
+        {"Escape while the opening handshake waits", Moment::OpeningHandshake, "", true},
+        {"Cancel as the firmware version is read", Moment::Command, "VERF?", false},
+        {"Escape as the identity is read", Moment::Command, "*IDN?", true},
+        {"Cancel as the saved rate is set", Moment::RateReopen, "", false},
+    };
+    gensim::Generator &g = Add(2, 115200);
+    // The handshake at the opening 2400 fails before the search finds 115200.
+    ScopedTimeScale handshake("0.1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        // The user's press, as the window system delivers it while the connect waits.
+        bool pressedOnTheBox = false;
+        const auto press = [&] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    for (QWidget *top : QApplication::topLevelWidgets()) {
+                        auto *progress = dynamic_cast<CProgressDlg *>(top);
+                        if (!progress || !progress->IsOpen() || pressedOnTheBox)
+                            continue;
+                        pressedOnTheBox = true;
+                        if (c.moment == Moment::Command && !c.escape)
+                            SaveScreenshot(*progress, QStringLiteral("connect-box-up-as-the-version-is-read"));
+                        // A key goes to the window with the keyboard.
+                        if (c.escape && QGuiApplication::focusWindow())
+                            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+                        else if (c.escape)
+                            ADD_FAILURE() << "no window has the keyboard";
+                        else
+                            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        LibrarySpy spy;
+        int opens = 0;
+        spy.beforeOpen = [&] {
+            ++opens;
+            if ((c.moment == Moment::OpeningHandshake && opens == 1) || (c.moment == Moment::RateReopen && opens == 2))
+                press();
+        };
+        spy.beforeCommand = [&](const std::string &command) {
+            if (c.moment == Moment::Command && command == c.command)
+                press();
+        };
+        EXPECT_FALSE(Connect(2)); // no box expected
+        prompter.VerifyAllUsed();
+        EXPECT_TRUE(pressedOnTheBox) << "the box was up";
+        ExpectNoGenerator();
+        // The port is free: another program may lock it.
+        const int other = open(g.comPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the port is closed";
+        close(other);
+    }
 }
 
 // --- A serial generator of the user's own ----------------------------------------------

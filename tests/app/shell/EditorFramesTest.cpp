@@ -98,10 +98,10 @@ TEST_F(EditorFramesTest, TheTitleIsTheShownNameTheMarkAndTheFile)
         QString title;
     } cases[] = {
         {Kind::Format, false, false, false, QStringLiteral("N  ") + noFile},
-        {Kind::Format, true, true, false, QStringLiteral("N  ") + file},
+        {Kind::Format, true, true, false, QStringLiteral("N * ") + file},
         {Kind::Format, true, false, true, QStringLiteral("N * ") + file},
         {Kind::Image, false, false, false, QStringLiteral("N  ") + noFile},
-        {Kind::Image, true, true, false, QStringLiteral("N  ") + file},
+        {Kind::Image, true, true, false, QStringLiteral("N * ") + file},
         {Kind::Image, true, false, true, QStringLiteral("N * ") + file},
         {Kind::Sequence, false, false, false, QStringLiteral("\"N\"  ") + noFile},
         {Kind::Sequence, true, true, false, QStringLiteral("\"N\" * ") + file},

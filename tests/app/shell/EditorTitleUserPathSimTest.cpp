@@ -1,15 +1,18 @@
 // An open editor's title after its item was saved from outside the editor:
 // the main window's Save, and Send Data's "save changes?" answered Yes. The
 // file is written, the title drops its " * " and names the file, and closing
-// the editor asks nothing, for every kind of editor.
+// the editor asks nothing, for every kind of editor. The data list's row
+// shows the same modified state as the title.
 
 #include "CEditorFrame.h"
 #include "CFormatEditor.h"
 #include "TwoComGenerators.h"
 
 #include "ResourceIds.h"
+#include "TestSupport.h"
 #include "ShellImages.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -83,6 +86,45 @@ TEST_F(EditorTitleUserPathSimTest, ASaveFromOutsideTheEditorClearsItsMark)
 
         EXPECT_TRUE(editor->close()) << "nothing left to ask about";
         prompter.VerifyAllUsed();
+    }
+}
+
+// One modified state, in the row's picture and in the editor's title alike:
+// a new item is modified in both as its editor opens; saved, the row shows
+// the open editor and the title no mark; a change in the editor marks both.
+TEST_F(EditorTitleUserPathSimTest, TheRowAndTheTitleShowOneModifiedState)
+{
+    const struct {
+        int icon;
+        const char *name;
+    } cases[] = {{kIconFormat, "format"}, {kIconPixelMap, "map"}, {kIconFont, "font"},
+                 {kIconSequence, "sequence"}, {kIconKnobList, "knobs"}, {kIconImage, "image"}};
+    const auto marked = [](const QWidget *editor) { return editor->windowTitle().contains(QStringLiteral(" * ")); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Data().DeleteAll();
+        CGenData *item = Data().NewItem(c.icon);
+        ASSERT_NE(item, nullptr);
+        ClickData(0, true);
+        QPointer<QWidget> editor = item->GetEditor();
+        ASSERT_FALSE(editor.isNull());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Data().GetRowMark(0), kMarkModified) << "new";
+        EXPECT_TRUE(marked(editor)) << editor->windowTitle().toStdString();
+
+        Save(SavedBy::MainWindowSave, TempPath(QString::fromLatin1(c.name) + QStringLiteral(".dat")));
+        prompter.VerifyAllUsed();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Data().GetRowMark(0), kMarkEditorOpen) << "saved";
+        EXPECT_FALSE(marked(editor)) << editor->windowTitle().toStdString();
+
+        ChangeInEditor(c.icon, editor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Data().GetRowMark(0), kMarkModified) << "changed in the editor";
+        EXPECT_TRUE(marked(editor)) << editor->windowTitle().toStdString();
+        if (c.icon == kIconPixelMap)
+            SaveScreenshot(*window, QStringLiteral("data-row-modified-as-its-editor"));
+        Data().DeleteAll();
     }
 }
 

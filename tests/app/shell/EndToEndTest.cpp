@@ -130,8 +130,12 @@ TEST_F(EndToEndTest, CreateSaveReopenExportAndImportAFormat)
     ASSERT_TRUE(Run(*main, ID_WRITE_CMD_FILE));
     EXPECT_EQ(ReadAll(cmdAgain), written);
 
-    // Closing asks about the imported, unsaved format only.
-    prompter.ExpectMessage(PromptMatch::Id(32973), IDNO);
+    // Closing asks about the imported, unsaved format only; the saved one
+    // has its name, so the question says which it means.
+    prompter.ExpectMessage(PromptMatch::Text("The data \"Ntsc_e2\" (Format, <no associated file>) has been "
+                                             "modified.\nDo you wish to save?")
+                               .AndCaption("Save changes..."),
+                           IDNO);
     EXPECT_TRUE(main->close());
 }
 

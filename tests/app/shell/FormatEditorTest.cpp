@@ -164,7 +164,8 @@ TEST_F(FormatEditorTest, OpensOnTimingAndTitlesNameMarkAndFile)
     CFormat *format = NewFormat();
     Open(format);
     EXPECT_EQ(editor->Tabs()->currentIndex(), CFormatEditor::kTiming);
-    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Format  <no associated file>"));
+    // A new format is modified: its title says so, as its row does.
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Format * <no associated file>"));
     EXPECT_EQ(editor->parentWidget(), nullptr);
     // Pages are made when first shown.
     EXPECT_FALSE(editor->Options()->IsCreated());

@@ -20,6 +20,8 @@
 #include "PdfText.h"
 #include "PortDialogAnswer.h"
 #include "Profile.h"
+#include "ScopedTimeScale.h"
+#include "ResourceIds.h"
 #include "ShellImages.h"
 #include "TestSupport.h"
 
@@ -127,6 +129,59 @@ protected:
     gensim::Simulator sim;
     std::unique_ptr<CMainWindow> window;
 };
+
+// A format deleted from the generator leaves every list of its view: Edit/Copy
+// makes UF0001_1, which the detailed list shows as it was sent; deleting it
+// takes it out of the formats list and of the detailed list, sorted or not,
+// so Use Item can no longer reach for it.
+TEST_F(FormatListUserPathSimTest, AFormatDeletedLeavesTheDetailedListToo)
+{
+    {
+        ScopedTimeScale search("0.1"); // the rates above the generator's fail quickly
+        Connect(1);
+    }
+    OpenView(0);
+    prompter.ExpectMessage(PromptMatch::Id(33394), IDYES, MB_YESNO | MB_ICONQUESTION);
+    Choose(View(0), ID_LIST_DETAILED);
+    Pane &pane = *View(0).DataPane();
+    ASSERT_EQ(pane.FormatListRowCount(), 8);
+    const auto select = [&](const QString &name) {
+        Choose(View(0), ID_LIST_FORMATS);
+        QListWidget &formats = *pane.NameList(Pane::kFormats);
+        const int row = pane.FindRow(Pane::kFormats, name);
+        ASSERT_GE(row, 0) << qPrintable(name);
+        QTest::mouseClick(formats.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          formats.visualItemRect(formats.item(row)).center());
+        QCoreApplication::processEvents();
+    };
+    const auto detailedNames = [&pane] {
+        QStringList names;
+        for (const CFormatListEntry &e : pane.FormatListEntries())
+            names.append(e.name);
+        return names;
+    };
+
+    select("UF0001");
+    prompter.ExpectMessage(PromptMatch::Contains("UF0001"), IDYES); // copy it?
+    Choose(View(0), ID_COPY);
+    ASSERT_GE(pane.FindRow(Pane::kFormats, "UF0001_1"), 0);
+    EXPECT_TRUE(detailedNames().contains("UF0001_1"));
+
+    select("UF0001_1");
+    prompter.ExpectMessage(PromptMatch::Id(IDS_DELETE_ONE), IDYES);
+    Choose(View(0), ID_DELETE);
+    prompter.VerifyAllUsed();
+    EXPECT_FALSE(sim.generator(0).item(ItemKind::Format, "UF0001_1"));
+    EXPECT_LT(pane.FindRow(Pane::kFormats, "UF0001_1"), 0);
+
+    Choose(View(0), ID_LIST_DETAILED); // filled: no question
+    ASSERT_TRUE(pane.IsDetailedMode());
+    EXPECT_EQ(pane.FormatListRowCount(), 8);
+    EXPECT_FALSE(detailedNames().contains("UF0001_1"));
+    pane.OnColumnClickFormatList(0);
+    EXPECT_FALSE(detailedNames().contains("UF0001_1")) << "sorted";
+    SaveScreenshot(View(0), "detailed-list-after-a-delete");
+}
 
 TEST_F(FormatListUserPathSimTest, SaveLoadReportAndPrintTheFormatListThenASummary)
 {

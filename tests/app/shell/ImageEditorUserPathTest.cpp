@@ -285,7 +285,9 @@ TEST_F(ImageEditorUserPathTest, NewEditSaveReopenPreviewSendAndRecall)
     EXPECT_EQ((std::pair{recalled->Width(), recalled->Height()}), (std::pair{640, 480}));
     EXPECT_EQ(ShapesOf(recalled), built);
 
+    // Items that share a name are asked about by kind and file too.
     prompter.AllowMessage(PromptMatch::Id(32973), IDNO);
+    prompter.AllowMessage(PromptMatch::Id(IDS_SAVE_QUESTION_NAMED), IDNO);
     EXPECT_TRUE(window->close());
 }
 

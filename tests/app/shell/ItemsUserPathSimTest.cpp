@@ -273,7 +273,9 @@ TEST_F(ItemsUserPathSimTest, BuildSaveSendPlayRecallCopyAndCommandFile)
 
     // Closing asks about the unsaved ones, and empties the step clipboard.
     SetStepClipboard({CSequenceStep()});
+    // Items that share a name are asked about by kind and file too.
     prompter.AllowMessage(PromptMatch::Id(32973), IDNO);
+    prompter.AllowMessage(PromptMatch::Id(IDS_SAVE_QUESTION_NAMED), IDNO);
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(StepClipboard().empty());
 }
@@ -374,7 +376,9 @@ TEST_F(ItemsUserPathSimTest, BuildAKnobListFromTheNamePaneSaveSendRecallCopyAndL
     EXPECT_EQ(fmt->Entries(), QStringList{"NEWFMT"} + before);
     EXPECT_EQ(Directory(0, "fmt"), fmt->Entries());
 
+    // Items that share a name are asked about by kind and file too.
     prompter.AllowMessage(PromptMatch::Id(32973), IDNO);
+    prompter.AllowMessage(PromptMatch::Id(IDS_SAVE_QUESTION_NAMED), IDNO);
     EXPECT_TRUE(window->close());
 }
 

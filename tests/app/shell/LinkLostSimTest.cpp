@@ -203,8 +203,9 @@ TEST_F(LinkLostSimTest, PaintedConnect)
     Settle();
     EXPECT_TRUE(clicked);
     EXPECT_EQ(Generators().GetRowCount(), 1);
+    // The dialog stays up while the generator is read after it answered.
     const QStringList steps = {"Attempting to handshake.", "Checking 115200", "Checking 57600", "Checking 38400",
-                               "Checking 19200", "Checking 9600"};
+                               "Checking 19200", "Checking 9600", "Reading the generator's identity and settings."};
     EXPECT_EQ(paints.stepsPainted, steps);
     // The wrong rates each block for a handshake's time-out: the animation goes on.
     for (const QString &step : steps.mid(0, 5))

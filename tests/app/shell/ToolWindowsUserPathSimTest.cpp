@@ -1,11 +1,14 @@
 // The command terminal and the Diagnostics window as a user reaches them:
 // a generator connected through the port dialog, each window opened from
 // the view's Tools commands, lines typed and sent, the canvas read, a
-// benchmark run; on COM1 the Diagnostics window runs nothing; and a
-// Diagnostics window whose routine runs is shown again, not deleted.
+// benchmark run; on COM1 the Diagnostics window runs nothing; a
+// Diagnostics window whose routine runs is shown again, not deleted; and a
+// reconnect the terminal's command asked for can be cancelled and leaves
+// the terminal in front.
 
 #include "CCmdTerminalDlg.h"
 #include "CDiagnosticsDlg.h"
+#include "CGenerator.h"
 #include "CGeneratorListView.h"
 #include "CGeneratorView.h"
 #include "CMainWindow.h"
@@ -13,6 +16,8 @@
 #include "DemonstrationRun.h"
 #include "DialogUnits.h"
 #include "DriverSocketPath.h"
+#include "CProgressDlg.h"
+#include "ScopedTimeScale.h"
 #include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
 #include "TestPorts.h"
@@ -21,6 +26,7 @@
 
 #include "gensim/Simulator.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +37,10 @@
 
 #include <atomic>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,4 +205,61 @@ TEST_F(ToolWindowsUserPathSimTest, ABusyWindowIsShownAgainNotDeleted)
     EXPECT_TRUE(diagnostics.isNull());
 }
 
+// A command typed in the terminal on a lost link asks "Reconnect now?". The
+// reconnect's box has a Cancel, as the connect's has: pressed, the port is
+// closed, nothing is said and the link stays lost. Either way the terminal,
+// where the user typed, has the keyboard again afterwards.
+TEST_F(ToolWindowsUserPathSimTest, AReconnectFromTheTerminalCancelsAndGivesTheTerminalBack)
+{
+    gensim::Generator &g = sim.generator(0);
+    CGeneratorView &view = Connect(PortAddress::Com(1));
+    ASSERT_TRUE(view.Router().Execute(ID_CMD_TERMINAL));
+    CCmdTerminalDlg *terminal = Child<CCmdTerminalDlg>(view);
+    ASSERT_NE(terminal, nullptr);
+    terminal->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(terminal));
+    ScopedTimeScale quick("0.1");
+    g.fault(gensim::Fault::dropLink());
+    prompter.ExpectMessage(PromptMatch::Id(kCommandErrorId), IDOK, kWarningBox);
+    Send(*terminal, QStringLiteral("*IDN?"));
+    ASSERT_TRUE(view.Connection()->IsLinkLost());
+
+    // The user presses the reconnect box's Cancel as soon as it shows.
+    bool hadCancel = false;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *progress = dynamic_cast<CProgressDlg *>(top);
+            if (!progress || !progress->IsOpen() || !progress->CancelButton()->isVisible())
+                continue;
+            hadCancel = true;
+            SaveScreenshot(*progress, QStringLiteral("reconnect-box-with-cancel"));
+            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+            presser.stop();
+        }
+    });
+    presser.start(5);
+    prompter.ExpectMessage(PromptMatch::Id(IDS_LINK_LOST_RECONNECT).AndCaption("Link Lost"), IDYES);
+    Send(*terminal, QStringLiteral("*IDN?"));
+    presser.stop();
+    prompter.VerifyAllUsed(); // and no other box
+    EXPECT_TRUE(hadCancel) << "the reconnect's box has a Cancel";
+    EXPECT_TRUE(view.Connection()->IsLinkLost());
+    const int other = open(g.comPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the port is closed";
+    close(other);
+    EXPECT_TRUE(QTest::qWaitFor([terminal] { return QApplication::activeWindow() == terminal; }, 2000));
+
+    // The generator answers again: Yes reconnects, and the terminal is in front.
+    g.clearFaults();
+    prompter.ExpectMessage(PromptMatch::Id(IDS_LINK_LOST_RECONNECT), IDYES);
+    const QStringList identity = Send(*terminal, QStringLiteral("*IDN?"));
+    prompter.VerifyAllUsed();
+    EXPECT_FALSE(view.Connection()->IsLinkLost());
+    EXPECT_TRUE(identity.contains(QStringLiteral("Veltrane,VG-7000,100001,7.041")));
+    EXPECT_TRUE(QTest::qWaitFor([terminal] { return QApplication::activeWindow() == terminal; }, 2000));
+}
+
 } // namespace
+

@@ -29,6 +29,12 @@ bool CGenerator::CheckLink()
     return true;
 }
 
+bool CGenerator::RegainCommands()
+{
+    m_link.DrainUntilQuiet();
+    return CheckLink();
+}
+
 bool CGenerator::Reconnect(CProgressDlg* progress, bool showErrors)
 {
     if (m_link.LastPort() == 0)

@@ -93,6 +93,9 @@ FirmwareResult FirmwareDownload::BySerial()
         = YmodemTransfer(m_generator, m_progress).Send({m_image.copy}, YmodemTransfer::Ending::ReceiverRestarts);
     if (transfer.whole)
         return {};
+    // A generator back at its commands may hold part of a block on its
+    // command line; what comes next must find a clean one.
+    m_generator.RegainCommands();
     QString error = transfer.error;
     if (error.isEmpty())
         return Canceled(ToolResult::Outcome::Cancelled);

@@ -54,6 +54,13 @@ constexpr int kShortBlock = 128;
 constexpr int kLongBlock = 1024;
 constexpr int kHeaderLength = kShortBlock;
 
+// Whether byte, received after previous (-1: none) where a sender waits for
+// its receiver's answer, shows that the receiver has gone back to its
+// commands: the echo of what the sender sent, whose start (a block's or an
+// EOT) no receiver sends; the CR LF that ends an echoed or a reply line; the
+// prompt after one.
+bool ShowsCommandMode(int previous, int byte);
+
 // CRC-16/XMODEM of the data bytes.
 uint16_t Crc16(const uint8_t* data, size_t length);
 // The low 8 bits of the sum of the data bytes.

@@ -72,7 +72,8 @@ public:
     bool ReadBlock(int length, FILE* file);
 
 private:
-    enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, TimedOut, UserCancelled };
+    // ReceiverLeft: the receiver went back to its commands (it echoes, replies or prompts).
+    enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, ReceiverLeft, TimedOut, UserCancelled };
     // The sender's waits: for the receiver, the header's answer, the mode, a block's answer.
     enum class Wait { Receiver, Header, Mode, Block };
     enum class File { Received, BatchEnded, Failed };
@@ -100,6 +101,9 @@ private:
     // The block in one write, after restMs of quiet line.
     bool PutBlock(int length, int number, bool crc, bool header, int restMs);
     Answer Await(Wait wait, int64_t deadlineMs);
+    // One byte the sender waited for; true when it shows the receiver has
+    // left the transfer (and the trace says so).
+    bool ReceiverLeft(int byte);
     bool SendFailed(Answer answer, int block, QString& error);
     bool SendFile(const QString& path, QString& error);
     bool SendData(FILE* file, long size, bool crc, const QString& path, QString& error);
@@ -128,5 +132,6 @@ private:
     bool m_flushTrace = false; // the sender flushes the trace after every write
     bool m_restBeforeBlocks = false; // the receiver refused a block: each goes after a turnaround
     int m_length = 0;          // of the block last read
+    int m_previous = -1;       // the byte the sender received before the last
     QString m_writeFailure;
 };

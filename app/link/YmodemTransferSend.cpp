@@ -192,6 +192,8 @@ YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
             TraceText("\nTime Out");
             return Answer::TimedOut;
         }
+        if (ReceiverLeft(byte))
+            return Answer::ReceiverLeft;
         if (byte == kCan) {
             TraceText("\nR: CAN");
             if (can) {
@@ -219,16 +221,31 @@ YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
     }
 }
 
-// Every wait ends the same ways but for the answers it waits for. Only a
-// receiver that cancelled has left its transfer: on every other end it
-// would wait on for blocks and take the commands that follow for them, so
-// the abort sends it back to taking commands.
+// A receiver that answers with what a generator at its commands sends has
+// left the transfer: the bytes sent since are its command line, and none
+// may follow them.
+bool YmodemTransfer::ReceiverLeft(int byte)
+{
+    const bool left = ShowsCommandMode(m_previous, byte);
+    m_previous = byte;
+    if (left)
+        Trace("\nR: 0x%x, the receiver left", byte);
+    return left;
+}
+
+// Every wait ends the same ways but for the answers it waits for. A
+// receiver that cancelled or went back to its commands has left its
+// transfer: nothing more goes to it, the abort least of all (it would be
+// the start of a command line). On every other end it would wait on for
+// blocks and take the commands that follow for them, so the abort sends it
+// back to taking commands.
 bool YmodemTransfer::SendFailed(Answer answer, int block, QString& error)
 {
     switch (answer) {
     case Answer::Stream: error = LoadString(IDS_YMODEM_NO_STREAMING); break;
     case Answer::ReceiverCancelled:
-        error = LoadString(IDS_YMODEM_CANCELLED_BY_RECEIVER);
+    case Answer::ReceiverLeft:
+        error = LoadString(answer == Answer::ReceiverLeft ? IDS_YMODEM_RECEIVER_LEFT : IDS_YMODEM_CANCELLED_BY_RECEIVER);
         ShowStatus(kYmodemError, block, error);
         return false;
     case Answer::UserCancelled: break;
@@ -361,6 +378,8 @@ bool YmodemTransfer::SendEot(QString& error)
             TraceText("\nTime Out");
             return SendFailed(Answer::TimedOut, 0, error);
         }
+        if (ReceiverLeft(byte))
+            return SendFailed(Answer::ReceiverLeft, 0, error);
         if (byte == kAck)
             break;
         Trace("\nR: 0x%x Not ACK", byte);
@@ -386,6 +405,7 @@ bool YmodemTransfer::EndBatch(QString& error)
     // Its answer comes once it has crossed the line, if at all: a receiver
     // may leave at once, its ACK unsent (rb empties its output as it exits).
     const int32_t rate = std::max(Port().GetRate(m_generator.GetPort()), kSlowestRate);
-    PutHeader(int64_t(kHeaderBlockCharacters) * 10 * 1000 / rate + kEmptyHeaderAnswerMs);
-    return true;
+    const Answer answer = PutHeader(int64_t(kHeaderBlockCharacters) * 10 * 1000 / rate + kEmptyHeaderAnswerMs);
+    // One that left took the header for a command line: it needs its end.
+    return answer != Answer::ReceiverLeft || SendFailed(answer, 0, error);
 }

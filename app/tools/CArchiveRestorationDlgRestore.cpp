@@ -197,10 +197,11 @@ bool CArchiveRestorationDlg::RestoreOverCom(CGenerator& generator, const QString
         else
             AddLog(FormatString(IDS_RESTORATION_FILE_NOT_SENT, {names[i], rowText}));
     }
-    // A transfer that failed may have left the generator silent: it is asked
+    // A transfer that failed may have left the generator silent, or at its
+    // commands with part of a block on its command line: it is brought back
     // first, so that the fault is told once, in the box below, and not again
     // by each command after it.
-    answering = !started || sent.whole || generator.CheckLink();
+    answering = !started || sent.whole || generator.RegainCommands();
     if (answering)
         putBack();
     else

@@ -12,6 +12,8 @@
 #include "ShownResult.h"
 #include "StringTable.h"
 
+#include "LibraryPortHooks.h"
+#include "StalledTransfer.h"
 #include "TestSupport.h"
 
 #include "gensim/FirmwareImage.h"
@@ -130,6 +132,39 @@ TEST_F(FirmwareSerialSimTest, ACancelledBatchKeepsTheFirmwareAndTheLink)
     EXPECT_NEAR(gen->QueryVerf(), 7.011, 1e-9);
     EXPECT_TRUE(gen->LastCommandSucceeded());
     EXPECT_EQ(g->flashCount(), 0);
+}
+
+// A generator that stalls gives the transfer up and takes what it hears
+// as commands: the block it was sent then, header, data or EOT, is the last
+// thing the download sends. It fails with one box that says so, nothing of
+// the image beyond that block runs as a command, and the generator answers
+// at once with its old firmware.
+TEST_F(FirmwareSerialSimTest, AStallAtAnyPointFailsWithOneBoxAndNothingMoreGoes)
+{
+    using Fault = gensim::YmodemFault;
+    ScaledClock clock(60); // a sender that missed the stall fails in a second, not a minute
+    const fw::Image image = fw::makeHeaderImage(7.055, 5000); // four 1K blocks, seven of 128; the EOT is block 12
+    const std::string bytes(image.begin(), image.end());
+    for (int block : {0, 1, 3, 5, 11, 12}) {
+        SCOPED_TRACE(block);
+        g->ymodem().clearFaults();
+        g->ymodem().fault(Fault::at(Fault::Kind::GiveUp, block));
+        const std::size_t traced = g->trace().size();
+        const int errors = g->errorCount();
+        prompter.ExpectMessage(PromptMatch::Text(LoadString(IDS_YMODEM_RECEIVER_LEFT)).AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                               IDOK, MB_OK | MB_ICONERROR);
+        EXPECT_FALSE(Download(image));
+        prompter.VerifyAllUsed();
+        const std::size_t end = stall_test::BytesThroughBlock(bytes.size(), block);
+        const std::vector<std::string> ran = stall_test::LinesFrom(g->trace().lines(), traced);
+        EXPECT_EQ(stall_test::LineWithLaterBytes(ran, bytes.substr(end),
+                                                 stall_test::HeaderData("firmware.bin", 5000) + bytes.substr(0, end)),
+                  "");
+        EXPECT_LE(g->errorCount() - errors, 12) << "the lines of one block at most";
+        EXPECT_NEAR(gen->QueryVerf(), 7.011, 1e-9);
+        EXPECT_TRUE(gen->LastCommandSucceeded());
+        EXPECT_EQ(g->flashCount(), 0);
+    }
 }
 
 } // namespace

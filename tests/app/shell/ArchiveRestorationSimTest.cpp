@@ -16,6 +16,9 @@
 #include "LibraryPortHooks.h"
 #include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
+#include "ResourceIds.h"
+#include "StalledTransfer.h"
+#include "StringTable.h"
 #include "TestSupport.h"
 
 #include "gensim/MemoryImage.h"
@@ -184,6 +187,70 @@ TEST_F(ArchiveRestorationSimTest, AFailedTransferIsToldOnceWithWhatTheGeneratorT
             Restore(row.text);
         }
         EXPECT_EQ(tool->LogLines().mid(logged), row.log);
+        EXPECT_EQ(g->setting("OUTG"), "1");
+        EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+        EXPECT_TRUE(generator->LastCommandSucceeded());
+    }
+}
+
+// A generator that stalls and goes back to its commands, at a header, in
+// the middle of a file, at an EOT or at the batch's end: one box says it
+// stopped taking the file and what it took, the log has a line per file,
+// nothing of the files beyond the block it was sent runs as commands, and
+// it answers at once with its outputs on again.
+TEST_F(ArchiveRestorationSimTest, AGeneratorThatGivesUpIsToldOnceAndTakesCommandsAgain)
+{
+    Start(9600, false);
+    const QString folder = tempDir.path() + "/data/";
+    QFile formatFile(folder + "format.mem");
+    QFile imageFile(folder + "image.mem");
+    ASSERT_TRUE(formatFile.open(QIODevice::ReadOnly) && imageFile.open(QIODevice::ReadOnly));
+    const std::string format = formatFile.readAll().toStdString();
+    const std::string image = imageFile.readAll().toStdString();
+    const std::string formatHeader = stall_test::HeaderData("format.mem", format.size());
+    const QString left = LoadString(IDS_YMODEM_RECEIVER_LEFT);
+    const QString formatFailed = left + "\n\nRestoring \"format.mem\" into the " + kRow + " failed.\n\nRestored into it before: ";
+    const QString imageFailed = left + "\n\nRestoring \"image.mem\" into the " + kRow + " failed.\n\nRestored into it before: ";
+    const QString formatDone = "   Restored format.mem into the " + kRow;
+    const std::size_t second = stall_test::BytesThroughBlock(format.size(), 1);
+    const struct {
+        const char* what;
+        Fault fault;
+        QString text;
+        QStringList log;
+        std::string later; // what must not have gone
+        std::string sent;  // what had gone
+    } rows[] = {
+        {"the first header", Fault::at(Kind::GiveUp, 0).inFile(1), formatFailed + "none",
+         {"   format.mem was not restored into the " + kRow + ": " + left, "   image.mem was not sent to the " + kRow},
+         format + image, formatHeader},
+        {"the middle of the first file", Fault::at(Kind::GiveUp, 2).inFile(1), formatFailed + "none",
+         {"   format.mem was not restored into the " + kRow + ": " + left, "   image.mem was not sent to the " + kRow},
+         format.substr(stall_test::BytesThroughBlock(format.size(), 2)) + image,
+         formatHeader + format.substr(0, stall_test::BytesThroughBlock(format.size(), 2))},
+        {"the second file's EOT", Fault::at(Kind::GiveUp, Fault::kAtEot).inFile(2), imageFailed + "format.mem",
+         {formatDone, "   image.mem was not restored into the " + kRow + ": " + left}, "", format + image},
+        {"the batch's end", Fault::at(Kind::GiveUp, 0).inFile(3),
+         left + "\n\nThe " + kRow + " took every file: format.mem, image.mem.",
+         {formatDone, "   Restored image.mem into the " + kRow}, "", format + image},
+    };
+    ASSERT_GT(format.size(), second) << "the middle is a block of its own";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        g->ymodem().clearFaults();
+        g->ymodem().fault(row.fault);
+        g->execute("OUTG 1");
+        const int logged = tool->LogLines().size();
+        const std::size_t traced = g->trace().size();
+        const int errors = g->errorCount();
+        {
+            ScaledClock clock(10); // the settling after a restore
+            Restore(row.text);
+        }
+        EXPECT_EQ(tool->LogLines().mid(logged), row.log);
+        EXPECT_EQ(stall_test::LineWithLaterBytes(stall_test::LinesFrom(g->trace().lines(), traced), row.later, row.sent),
+                  "");
+        EXPECT_LE(g->errorCount() - errors, 8) << "the lines of one block at most";
         EXPECT_EQ(g->setting("OUTG"), "1");
         EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
         EXPECT_TRUE(generator->LastCommandSucceeded());

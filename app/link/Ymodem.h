@@ -38,6 +38,7 @@ enum BlockResult : int {
     kYmodemBadNumber = 5,  // wrong block number or complement
     kYmodemRepeat = 6,     // a good repeat of the block before the expected one
     kYmodemCrcError = 7,
+    kYmodemSenderLeft = 8, // the receiver's own request or answer came back: the sender is at its commands
     kYmodemCancelled = 24, // two CANs
 };
 // Kinds of a status line.

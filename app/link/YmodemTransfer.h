@@ -40,6 +40,9 @@ public:
         // Why a file received could not be written, as the writer gives it
         // (the path and the system's reason); empty when none.
         QString writeFailure;
+        // Why the sender's files stopped coming when it left the transfer
+        // for its commands; empty otherwise.
+        QString stopped;
     };
 
     // progress (may be null) shows the status lines and its Cancel stops the
@@ -122,6 +125,9 @@ private:
     // the sender cancelled meanwhile.
     bool Purge();
     void FailStatus(int expected, unsigned textId);
+    // A read that found the sender gone: nothing more goes to it (its
+    // command line has had enough); false.
+    bool SenderLeft(int expected);
 
     char* Buffer() const;
 
@@ -134,4 +140,5 @@ private:
     int m_length = 0;          // of the block last read
     int m_previous = -1;       // the byte the sender received before the last
     QString m_writeFailure;
+    QString m_stopped;
 };

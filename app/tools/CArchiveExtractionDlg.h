@@ -113,8 +113,11 @@ private:
     bool CheckFolders(const std::vector<ExtractItem*>& chosen);
     bool ExtractOverCard(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress,
                          QString& why);
+    // answering: the generator takes commands after the transfer; when it
+    // does not, what puts it back waits for a reconnect, and outputsOff
+    // tells that its outputs were on and are off until then.
     bool ExtractOverCom(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress,
-                        QString& why);
+                        QString& why, bool& answering, bool& outputsOff);
     void showEvent(QShowEvent* event) override;
 
     QTreeWidget* m_tree = nullptr;

@@ -152,7 +152,8 @@ public:
     // commands with part of a block on its command line and its echo still
     // coming, or not answer at all. Waits until the line is quiet, then
     // handshakes (its CR ends that line): true when the generator answers,
-    // as CheckLink.
+    // as CheckLink. Otherwise the link counts as lost, so that no command
+    // meets the answers it may still give.
     bool RegainCommands();
     // listener hears true when the link is lost and false when it is back;
     // it is dropped when context goes. It must not talk to the generator

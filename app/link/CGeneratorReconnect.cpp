@@ -32,7 +32,12 @@ bool CGenerator::CheckLink()
 bool CGenerator::RegainCommands()
 {
     m_link.DrainUntilQuiet();
-    return CheckLink();
+    if (CheckLink())
+        return true;
+    // Its late answers would meet the next command: none goes until a
+    // handshake (a reconnect) finds it back.
+    m_link.SetLinkLost(true);
+    return false;
 }
 
 bool CGenerator::Reconnect(CProgressDlg* progress, bool showErrors)

@@ -30,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -281,6 +283,53 @@ TEST_F(ArchiveRestorationSimTest, AGeneratorLeftSilentGetsItsOutputsBackOnceItAn
     ASSERT_TRUE(generator->CheckLink());
     EXPECT_EQ(g->setting("OUTG"), "1");
     EXPECT_EQ(g->ymodem().file("image.mem"), std::nullopt);
+}
+
+// A generator that times the restore out and is back only after the
+// handshake that followed gave up: the late answer to that handshake meets
+// no command. The restore's box said it does not answer; the next command
+// fails quietly instead of being a second box, and the handshake of the
+// reconnect finds the generator and puts its outputs back.
+TEST_F(ArchiveRestorationSimTest, AGeneratorBackJustAfterTheRestoreGaveUpIsNoSecondBox)
+{
+    // The handshake after the abort is answered 2 s late, after its own 1 s.
+    class LateAfterTheAbort : public ScaledClock
+    {
+    public:
+        explicit LateAfterTheAbort(gensim::Generator& g)
+            : ScaledClock(60) // the sender's minute
+            , m_generator(g)
+        {
+        }
+        int32_t PutChar(PortId id, int32_t c) override
+        {
+            m_cans = c == 0x18 ? m_cans + 1 : 0;
+            if (m_cans == 8)
+                m_generator.faults().add(gensim::Fault::slowPrompt(2000, 1));
+            return ScaledClock::PutChar(id, c);
+        }
+
+    private:
+        gensim::Generator& m_generator;
+        int m_cans = 0;
+    };
+    Start(9600, false);
+    g->ymodem().fault(Fault::at(Kind::Silence, 2).inFile(1));
+    g->execute("OUTG 1");
+    {
+        LateAfterTheAbort late(*g);
+        Restore("Transfer Timed Out.\n\nRestoring \"format.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: none\n\nThe " + kRow
+                + " does not answer now: its outputs are put back as they were once it is reconnected.");
+    }
+    // At once, while the late prompt is still on its way: no box.
+    generator->QueryVerf();
+    prompter.VerifyAllUsed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(generator->CheckLink());
+    EXPECT_EQ(g->setting("OUTG"), "1");
+    EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+    EXPECT_TRUE(generator->LastCommandSucceeded());
 }
 
 } // namespace

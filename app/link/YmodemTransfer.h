@@ -11,6 +11,7 @@
 // YmodemTransferReceive.cpp.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,16 @@ class CProgressDlg;
 class YmodemTransfer
 {
 public:
+    // A file as a batch sends it: read once by the caller, who judged those
+    // bytes; nothing opens the file again.
+    struct Outgoing
+    {
+        QString name; // as the header gives it: no folder
+        QByteArray bytes;
+    };
+    // The largest file a batch reads from a path.
+    static constexpr qint64 kMostBytes = qint64(256) * 1024 * 1024;
+
     // How a batch send ended.
     struct Sent
     {
@@ -56,6 +67,8 @@ public:
     // has the file (a generator that takes its firmware).
     enum class Ending { EmptyHeader, ReceiverRestarts };
     // Sends the files in one batch (after CmdYmdi).
+    Sent Send(const QList<Outgoing>& files, Ending ending = Ending::EmptyHeader);
+    // The same for files on disk, each read whole at its turn.
     Sent Send(const QStringList& paths, Ending ending = Ending::EmptyHeader);
     // Receives files into folder until the sender ends the batch (after
     // CmdYmdo). A file is written under its name only once it is complete.
@@ -108,8 +121,10 @@ private:
     // left the transfer (and the trace says so).
     bool ReceiverLeft(int byte);
     bool SendFailed(Answer answer, int block, QString& error);
-    bool SendFile(const QString& path, QString& error);
-    bool SendData(FILE* file, long size, bool crc, const QString& path, QString& error);
+    // paths: where each file is read at its turn (empty: the files hold their bytes).
+    Sent SendBatch(const QList<Outgoing>& files, const QStringList& paths, Ending ending);
+    bool SendFile(Outgoing file, const QString& path, QString& error);
+    bool SendData(const QByteArray& bytes, bool crc, QString& error);
     bool SendEot(QString& error);
     // Block 0 as the buffer holds it, again while it is refused; its answer,
     // or TimedOut when none came within answerMs of a put.

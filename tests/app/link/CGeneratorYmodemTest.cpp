@@ -460,24 +460,22 @@ TEST_F(YmodemTest, SenderFailuresNameTheFile)
     }
 }
 
-TEST_F(YmodemTest, AFileCutWhileSentIsNotReportedAsSent)
+// A file is read whole at its turn: cut on the disk once its header has
+// gone, it still goes as it was read, every block of it.
+TEST_F(YmodemTest, AFileCutWhileSentGoesAsItWasRead)
 {
     const std::string data = Pattern(20000);
     const QString path = WriteFile(QStringLiteral("cut"), data);
-    // Cut to 10000 bytes once the header has gone: nine whole blocks, then the abort.
-    std::vector<Step> steps = {{"", "C"}, {Header(std::string("cut\0" "20000 0", 11)), kAckC}};
-    for (int block = 1; block <= 9; ++block)
-        steps.push_back({Block(block, data.substr(size_t(block - 1) * 1024, 1024)), std::string(1, kAck)});
-    steps.push_back({kAbort, ""});
-    ScriptedPeer peer(port, steps);
+    std::vector<int> lengths(19, 1024);
+    lengths.insert(lengths.end(), 5, 128);
+    ScriptedPeer peer(port, SendSteps("cut", data, lengths));
     peer.onAnswered = [&](size_t step) {
         if (step == 1) {
             EXPECT_TRUE(QFile::resize(path, 10000));
         }
     };
     QString error;
-    EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
-    EXPECT_EQ(error, QStringLiteral("Unable to read the file \"%1\".").arg(path));
+    EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error)) << error.toStdString();
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
 }
 

@@ -105,20 +105,19 @@ TEST_F(FirmwareSerialSimTest, ARefusedImageFlashesNothing)
     EXPECT_EQ(g->flashCount(), 1);
 }
 
-// The private copy is the program's own: a failure with it names the file
-// the user chose.
-TEST_F(FirmwareSerialSimTest, AFailureWithTheCopyNamesTheUsersFile)
+// The serial download sends the bytes it was given: it opens no file, the
+// one the user chose (gone since) no more than a copy of it.
+TEST_F(FirmwareSerialSimTest, TheBytesGivenGoAndNoFileIsOpened)
 {
-    FirmwareImage image = HandedImage(tempDir.path(), fw::makeHeaderImage(7.055, 20000));
-    image.copy = TempPath("gone/firmware.bin");
-    prompter.ExpectMessage(PromptMatch::Text("Unable to open the file \"" + image.file + "\".")
-                               .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
-                           IDOK, MB_OK | MB_ICONERROR);
+    const fw::Image bytes = fw::makeHeaderImage(7.055, 20000);
+    FirmwareImage image = HandedImage(TempPath("gone"), bytes);
     CProgressDlg progress(nullptr, true);
-    EXPECT_FALSE(Shown(gen->DownloadFirmware(image, &progress, false)));
+    EXPECT_TRUE(Shown(gen->DownloadFirmware(image, &progress, false)));
     progress.DestroyWindow();
-    prompter.VerifyAllUsed();
-    EXPECT_EQ(g->flashCount(), 0);
+    EXPECT_FALSE(QFile::exists(image.file));
+    EXPECT_EQ(g->flashCount(), 1);
+    WaitOutReboot();
+    EXPECT_EQ(g->firmware(), "7.055");
 }
 
 TEST_F(FirmwareSerialSimTest, ACancelledBatchKeepsTheFirmwareAndTheLink)

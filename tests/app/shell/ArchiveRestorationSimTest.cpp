@@ -332,4 +332,32 @@ TEST_F(ArchiveRestorationSimTest, AGeneratorBackJustAfterTheRestoreGaveUpIsNoSec
     EXPECT_TRUE(generator->LastCommandSucceeded());
 }
 
+// A file changed on the disk after the restore checked it, while the one
+// before it goes: what goes is what was read and checked, byte for byte,
+// and the log says so of each.
+TEST_F(ArchiveRestorationSimTest, AFileChangedDuringTheRestoreGoesAsItWasChecked)
+{
+    Start(9600, false);
+    const QString images = tempDir.path() + "/data/image.mem";
+    QFile file(images);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray checked = file.readAll();
+    file.close();
+    QByteArray flipped = checked;
+    flipped[flipped.size() - 1] = char(flipped.back() ^ 0x5A);
+    g->ymodem().setTaker([&](const std::string& name, const std::string& bytes) {
+        g->takeMemoryFile(name, bytes);
+        if (name == "format.mem")
+            Put(images, flipped.toStdString());
+    });
+    {
+        ScaledClock clock(10); // the settling after a restore
+        Restore();
+    }
+    EXPECT_EQ(RestoreLog(), (QStringList{"   Restored format.mem into the " + kRow,
+                                         "   Restored image.mem into the " + kRow}));
+    EXPECT_EQ(g->ymodem().file("image.mem"), checked.toStdString());
+    EXPECT_TRUE(g->item(ItemKind::Image, "imgA"));
+}
+
 } // namespace

@@ -117,6 +117,41 @@ private:
     bool m_silent = false;
 };
 
+// Once the card unpacks the first file of a restore, the second file on
+// the disk gets another image name: what the restore read before is what
+// must reach the card.
+class RenameImageOnceUnpacking : public QObject {
+public:
+    explicit RenameImageOnceUnpacking(const QString &folder) : m_folder(folder)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~RenameImageOnceUnpacking() override { QCoreApplication::instance()->removeEventFilter(this); }
+    RenameImageOnceUnpacking(const RenameImageOnceUnpacking &) = delete;
+    RenameImageOnceUnpacking &operator=(const RenameImageOnceUnpacking &) = delete;
+    bool renamed = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (renamed || !label || !label->text().startsWith("Unpacking Data") || !label->text().endsWith("format.mem"))
+            return false;
+        renamed = true;
+        QFile file(m_folder + "image.mem");
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray bytes = file.readAll();
+        bytes.replace("imgA", "imgB");
+        file.seek(0);
+        file.write(bytes);
+        return false;
+    }
+
+private:
+    QString m_folder;
+};
+
 class ArchiveToolsSimTest : public PlatformTest {
 protected:
     void SetUp() override
@@ -507,6 +542,47 @@ TEST_F(ArchiveToolsSimTest, AGeneratorThatStopsSendingIsOneBoxAndItsOutputsComeB
         EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9) << "answered at once, without a box";
         EXPECT_TRUE(generator->LastCommandSucceeded());
     }
+}
+
+// An ISA restore writes the bytes it read and checked before the first file
+// went, not what the disk holds by the time a later file's turn comes.
+TEST_F(ArchiveToolsSimTest, AnIsaRestoreWritesTheBytesItRead)
+{
+    gensim::Generator &card = sim.addGenerator({.model = "VG-7000", .firmware = "3.05", .serial = "100004",
+                                                .baudRate = 9600, .link = "", .pty = false, .isaSlot = 0});
+    sim.start();
+    window = std::make_unique<CMainWindow>();
+    window->CreateFrame();
+    AnswerPortDialog(prompter, PortAddress::Isa(0));
+    ASSERT_TRUE(Generators().Connect(false));
+    const QString folder = tempDir.path() + "/r40/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const gensim::MemoryImage image(3.05);
+    const std::pair<const char *, std::string> files[] = {{"system.sys", image.systemFile()},
+                                                          {"format.mem", image.formatFile({SimFormat("fmtA")})},
+                                                          {"image.mem", image.imageFile({SimImage("imgA")})}};
+    for (const auto &[name, bytes] : files) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    ASSERT_TRUE(window->ShowTool(ToolSlot::Restoration));
+    auto *restoration = static_cast<CArchiveRestorationDlg *>(window->Tool(ToolSlot::Restoration));
+    restoration->ScanFolder(folder);
+    ASSERT_TRUE(restoration->IsR40());
+    restoration->Generators()->topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(restoration->RestoreButton()->isEnabled());
+    RenameImageOnceUnpacking rename(folder);
+    prompter.ExpectMessage(PromptMatch::Caption("Restore Data..."), IDOK);
+    {
+        ScaledClock clock(20); // the settling after the restore
+        restoration->OnRestore();
+    }
+    prompter.VerifyAllUsed();
+    ASSERT_TRUE(rename.renamed);
+    EXPECT_TRUE(card.item(ItemKind::Format, "fmtA"));
+    EXPECT_TRUE(card.item(ItemKind::Image, "imgA"));
+    EXPECT_FALSE(card.item(ItemKind::Image, "imgB"));
 }
 
 // A folder the user may not write into, and a disk that is full while the

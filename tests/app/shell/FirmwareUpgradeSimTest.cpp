@@ -230,33 +230,6 @@ TEST_F(FirmwareUpgradeSimTest, BrowseRefusesAFifoADeviceAndAHugeFileAtOnce)
     }
 }
 
-// A serial transfer sends a private copy of the checked bytes: where none
-// can be made, one box says why and nothing is sent.
-TEST_F(FirmwareUpgradeSimTest, ACopyThatCannotBeMadeSaysSoAndSendsNothing)
-{
-    Connect(1);
-    CFirmwareUpgradeDlg *tool = OpenTool();
-    ASSERT_NE(tool, nullptr);
-    Browse(*tool, WriteImage("a", fw::makeHeaderImage(7.045, 8000, 1)));
-    tool->List()->topLevelItem(0)->setSelected(true);
-    // Temporary folders go into a file: none can be made there.
-    const QByteArray saved = qgetenv("TMPDIR");
-    QFile(TempPath("no-folder")).open(QIODevice::WriteOnly);
-    qputenv("TMPDIR", QFile::encodeName(TempPath("no-folder")));
-    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
-    prompter.ExpectMessage(PromptMatch::Text("The firmware file could not be copied for the download: Not a directory.")
-                               .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
-                           IDOK, MB_OK | MB_ICONWARNING);
-    ClickFlash(*tool);
-    if (saved.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", saved);
-    prompter.VerifyAllUsed();
-    EXPECT_EQ(sim.generator(0).flashCount(), 0);
-    EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 1);
-}
-
 // A transfer the generator stops answering: one box names the fault and
 // none speaks of a cancel the user never made; nothing was flashed, so the
 // generator stays connected.
@@ -428,6 +401,42 @@ TEST_F(FirmwareUpgradeGpibSimTest, BothSendFormsFlash)
     std::this_thread::sleep_for(std::chrono::milliseconds(kRebootMs + 150));
     for (size_t g = 0; g < 2; ++g)
         EXPECT_EQ(sim.generator(g).firmware(), "7.055") << g;
+}
+
+// The GPIB send takes a path: a private copy of the checked bytes. Where
+// none can be made, one box says why and nothing is sent.
+TEST_F(FirmwareUpgradeGpibSimTest, ACopyThatCannotBeMadeSaysSoAndSendsNothing)
+{
+    AnswerPortDialog(prompter, PortAddress::Gpib(5));
+    ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
+    ASSERT_TRUE(window->Router().Execute(ID_UPDATE_FIRMWARE));
+    auto *tool = dynamic_cast<CFirmwareUpgradeDlg *>(window->Tool(ToolSlot::Firmware));
+    ASSERT_NE(tool, nullptr);
+    const fw::Image image = fw::makeHeaderImage(7.055, 8000, 1);
+    const QString path = TempPath("Firmware.bin");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
+    file.close();
+    prompter.ExpectFile(PromptMatch::Id(IDS_FIRMWARE_SELECT_TITLE), {true, {path}, 1});
+    tool->OnBrowse();
+    tool->List()->topLevelItem(0)->setSelected(true);
+    // Temporary folders go into a file: none can be made there.
+    const QByteArray saved = qgetenv("TMPDIR");
+    QFile(TempPath("no-folder")).open(QIODevice::WriteOnly);
+    qputenv("TMPDIR", QFile::encodeName(TempPath("no-folder")));
+    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
+    prompter.ExpectMessage(PromptMatch::Text("The firmware file could not be copied for the download: Not a directory.")
+                               .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                           IDOK, MB_OK | MB_ICONWARNING);
+    tool->OnFlash();
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(sim.generator(0).flashCount(), 0);
+    EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 1);
 }
 
 } // namespace

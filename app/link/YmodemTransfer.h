@@ -88,8 +88,9 @@ public:
     bool ReadBlock(int length, FILE* file);
 
 private:
-    // ReceiverLeft: the receiver went back to its commands (it echoes, replies or prompts).
-    enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, ReceiverLeft, TimedOut, UserCancelled };
+    // ReceiverLeft: the receiver went back to its commands (it echoes, replies
+    // or prompts); LinkLost: the line hung up, or a put failed.
+    enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, ReceiverLeft, TimedOut, LinkLost, UserCancelled };
     // The sender's waits: for the receiver, the header's answer, the mode, a block's answer.
     enum class Wait { Receiver, Header, Mode, Block };
     enum class File { Received, BatchEnded, Failed };
@@ -104,6 +105,8 @@ private:
     // came in time, the line hung up or the user cancelled.
     int Take(uint8_t* data, int count, int64_t deadlineMs);
     bool WaitForByteUntil(int64_t deadlineMs, int& byte);
+    // Why a wait got nothing: the user's Cancel, the line, or the time.
+    Answer NoAnswer() const;
     // count bytes, each within seconds of the one before; how many came.
     int WaitForBytes(uint8_t* data, int count, int seconds);
     bool Put(int byte);
@@ -143,6 +146,8 @@ private:
     // A read that found the sender gone: nothing more goes to it (its
     // command line has had enough); false.
     bool SenderLeft(int expected);
+    // A read that found the line gone; false.
+    bool LineLost(int expected);
 
     char* Buffer() const;
 
@@ -150,6 +155,7 @@ private:
     CProgressDlg* m_progress;
     bool m_cancelled = false;  // the user's Cancel was seen during a wait
     bool m_putFailed = false;
+    bool m_lineLost = false;   // the line hung up, or a put failed
     bool m_flushTrace = false; // the sender flushes the trace after every write
     bool m_restBeforeBlocks = false; // the receiver refused a block: each goes after a turnaround
     int m_length = 0;          // of the block last read

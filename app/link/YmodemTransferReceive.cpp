@@ -194,6 +194,13 @@ bool YmodemTransfer::SenderLeft(int expected)
     return false;
 }
 
+bool YmodemTransfer::LineLost(int expected)
+{
+    m_stopped = LoadString(IDS_YMODEM_LINK_LOST);
+    ShowStatus(kYmodemError, expected, m_stopped);
+    return false;
+}
+
 bool YmodemTransfer::ReadHeader()
 {
     for (int tries = 1;; ++tries) {
@@ -202,6 +209,8 @@ bool YmodemTransfer::ReadHeader()
             return true;
         if (result == kYmodemSenderLeft)
             return SenderLeft(0);
+        if (m_lineLost)
+            return LineLost(0);
         if (m_cancelled) {
             Abort();
             return false;
@@ -235,6 +244,8 @@ bool YmodemTransfer::ReadFirstBlock(int& result)
             return true;
         if (result == kYmodemSenderLeft)
             return SenderLeft(1);
+        if (m_lineLost)
+            return LineLost(1);
         if (m_cancelled) {
             Abort();
             return false;
@@ -270,6 +281,8 @@ bool YmodemTransfer::ReadNextBlock(int expected, int& result)
             return true;
         if (result == kYmodemSenderLeft)
             return SenderLeft(expected);
+        if (m_lineLost)
+            return LineLost(expected);
         if (m_cancelled) {
             Abort();
             return false;

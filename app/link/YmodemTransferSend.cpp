@@ -160,7 +160,7 @@ bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header, int
     if (restMs > 0)
         Port().WaitForChar(m_generator.GetPort(), restMs);
     if (!m_putFailed && Port().PutBlock(m_generator.GetPort(), block, size) == 0)
-        m_putFailed = true;
+        m_putFailed = m_lineLost = true;
     return !m_putFailed;
 }
 
@@ -171,10 +171,10 @@ YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
     for (;;) {
         int byte = 0;
         if (!WaitForByteUntil(deadlineMs, byte)) {
-            if (m_cancelled)
-                return Answer::UserCancelled;
-            TraceText("\nTime Out");
-            return Answer::TimedOut;
+            const Answer none = NoAnswer();
+            if (none == Answer::TimedOut)
+                TraceText("\nTime Out");
+            return none;
         }
         if (ReceiverLeft(byte))
             return Answer::ReceiverLeft;
@@ -220,16 +220,20 @@ bool YmodemTransfer::ReceiverLeft(int byte)
 // Every wait ends the same ways but for the answers it waits for. A
 // receiver that cancelled or went back to its commands has left its
 // transfer: nothing more goes to it, the abort least of all (it would be
-// the start of a command line). On every other end it would wait on for
-// blocks and take the commands that follow for them, so the abort sends it
-// back to taking commands.
+// the start of a command line); nor does anything go on a line that is
+// gone. On every other end it would wait on for blocks and take the
+// commands that follow for them, so the abort sends it back to taking
+// commands.
 bool YmodemTransfer::SendFailed(Answer answer, int block, QString& error)
 {
     switch (answer) {
     case Answer::Stream: error = LoadString(IDS_YMODEM_NO_STREAMING); break;
     case Answer::ReceiverCancelled:
     case Answer::ReceiverLeft:
-        error = LoadString(answer == Answer::ReceiverLeft ? IDS_YMODEM_RECEIVER_LEFT : IDS_YMODEM_CANCELLED_BY_RECEIVER);
+    case Answer::LinkLost:
+        error = LoadString(answer == Answer::ReceiverLeft ? IDS_YMODEM_RECEIVER_LEFT
+                           : answer == Answer::LinkLost   ? IDS_YMODEM_LINK_LOST
+                                                          : IDS_YMODEM_CANCELLED_BY_RECEIVER);
         ShowStatus(kYmodemError, block, error);
         return false;
     case Answer::UserCancelled: break;
@@ -246,7 +250,7 @@ YmodemTransfer::Answer YmodemTransfer::PutHeader(int64_t answerMs)
     Answer answer = Answer::Ack;
     do {
         if (!PutBlock(kShortBlock, 0, true, true, answer == Answer::Nak ? kResendRestMs : kTurnaroundMs))
-            return Answer::TimedOut;
+            return Answer::LinkLost;
         answer = Await(Wait::Header, Port().NowMs() + answerMs);
     } while (answer == Answer::Nak);
     return answer;
@@ -315,7 +319,7 @@ bool YmodemTransfer::SendData(const QByteArray& bytes, bool crc, QString& error)
         for (bool resend = false;; resend = true) {
             const int rest = resend ? kResendRestMs : (at == 0 || m_restBeforeBlocks) ? kTurnaroundMs : 0;
             if (!PutBlock(length, block, crc, false, rest))
-                return SendFailed(Answer::TimedOut, block, error);
+                return SendFailed(Answer::LinkLost, block, error);
             const Answer answer = Await(Wait::Block, Deadline(kAnswerSeconds));
             if (answer == Answer::Ack)
                 break;
@@ -341,15 +345,15 @@ bool YmodemTransfer::SendEot(QString& error)
     TraceText("\n-> EOT end of tranfer");
     Port().WaitForChar(m_generator.GetPort(), kTurnaroundMs);
     if (!Put(kEot))
-        return SendFailed(Answer::TimedOut, 0, error);
+        return SendFailed(Answer::LinkLost, 0, error);
     const int64_t deadline = Deadline(kAnswerSeconds);
     for (;;) {
         int byte = 0;
         if (!WaitForByteUntil(deadline, byte)) {
-            if (m_cancelled)
-                return SendFailed(Answer::UserCancelled, 0, error);
-            TraceText("\nTime Out");
-            return SendFailed(Answer::TimedOut, 0, error);
+            const Answer none = NoAnswer();
+            if (none == Answer::TimedOut)
+                TraceText("\nTime Out");
+            return SendFailed(none, 0, error);
         }
         if (ReceiverLeft(byte))
             return SendFailed(Answer::ReceiverLeft, 0, error);
@@ -358,7 +362,7 @@ bool YmodemTransfer::SendEot(QString& error)
         Trace("\nR: 0x%x Not ACK", byte);
         TraceText("\n-> EOT");
         if (!Put(kEot))
-            return SendFailed(Answer::TimedOut, 0, error);
+            return SendFailed(Answer::LinkLost, 0, error);
     }
     TraceText("\nR: ACK eot");
     ShowStatus(kYmodemText, 0, LoadString(IDS_YMODEM_DONE));

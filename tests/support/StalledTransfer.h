@@ -1,7 +1,12 @@
 #pragma once
 // What the tests of a YMODEM transfer whose generator stalls check on the
-// generator's side: the command lines it ran once it had given the transfer
-// up hold no bytes the sender should not have sent any more.
+// generator's side (the command lines it ran once it had given the transfer
+// up hold no bytes the sender should not have sent any more), and a line
+// that hangs up in the middle of one.
+
+#include "PortBackend.h"
+
+#include "gensim/Generator.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -57,5 +62,38 @@ inline std::vector<std::string> LinesFrom(const std::vector<std::string>& lines,
 {
     return {lines.begin() + std::ptrdiff_t(std::min(from, lines.size())), lines.end()};
 }
+
+// The line hangs up as the sender puts its puts-th block (counting the
+// headers): the generator, scripted to give the transfer up at that block,
+// closes its end at the first echo of it, as one whose simulator was killed.
+class HangUpAtPut : public PortBackend
+{
+public:
+    HangUpAtPut(gensim::Generator& generator, int puts)
+        : m_generator(generator)
+        , m_puts(puts)
+        , m_previous(InstallPortBackend(this))
+    {
+    }
+    ~HangUpAtPut() override { InstallPortBackend(m_previous); }
+    HangUpAtPut(const HangUpAtPut&) = delete;
+    HangUpAtPut& operator=(const HangUpAtPut&) = delete;
+
+    int32_t PutBlock(PortId id, const uint8_t* data, int32_t length) override
+    {
+        if (++m_put == m_puts)
+            m_generator.faults().add(gensim::Fault::dropLink(0, true));
+        return PortBackend::PutBlock(id, data, length);
+    }
+
+protected:
+    bool IsLibrary() const override { return true; }
+
+private:
+    gensim::Generator& m_generator;
+    int m_puts;
+    int m_put = 0;
+    PortBackend* m_previous;
+};
 
 } // namespace stall_test

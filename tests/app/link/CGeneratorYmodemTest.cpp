@@ -486,7 +486,7 @@ TEST_F(YmodemTest, ALostLinkEndsTheSendAtTheFirstFailedPut)
     port.failPutAt = 40; // inside the header
     QString error;
     EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
-    EXPECT_EQ(error, QStringLiteral("Transfer Timed Out."));
+    EXPECT_EQ(error, QStringLiteral("The line to the generator hung up: the link was lost."));
     EXPECT_EQ(port.putAttempts, 41);
     EXPECT_LT(port.now, 100);
 }

@@ -166,6 +166,23 @@ TEST_F(FirmwareSerialSimTest, AStallAtAnyPointFailsWithOneBoxAndNothingMoreGoes)
     }
 }
 
+// A line that hangs up in the middle of the image is a lost link, not a
+// time-out: one box says so, and the connection counts as lost.
+TEST_F(FirmwareSerialSimTest, ALineThatHangsUpIsALostLink)
+{
+    using Fault = gensim::YmodemFault;
+    g->ymodem().fault(Fault::at(Fault::Kind::GiveUp, 3));
+    prompter.ExpectMessage(PromptMatch::Text(LoadString(IDS_YMODEM_LINK_LOST)).AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                           IDOK, MB_OK | MB_ICONERROR);
+    {
+        stall_test::HangUpAtPut hangUp(*g, 4); // the header, then blocks 1 to 3
+        EXPECT_FALSE(Download(fw::makeHeaderImage(7.055, 20000)));
+    }
+    prompter.VerifyAllUsed();
+    EXPECT_TRUE(gen->IsLinkLost());
+    EXPECT_EQ(g->flashCount(), 0);
+}
+
 } // namespace
 
 // The PCI path against the simulated card: the image goes through video

@@ -360,4 +360,22 @@ TEST_F(ArchiveRestorationSimTest, AFileChangedDuringTheRestoreGoesAsItWasChecked
     EXPECT_TRUE(g->item(ItemKind::Image, "imgA"));
 }
 
+// A line that hangs up in the middle of a file is a lost link, not a
+// time-out: the one box says so, and that the generator does not answer.
+TEST_F(ArchiveRestorationSimTest, ALineThatHangsUpIsToldAsALostLink)
+{
+    Start(9600, false);
+    g->ymodem().fault(Fault::at(Kind::GiveUp, 2).inFile(1));
+    {
+        stall_test::HangUpAtPut hangUp(*g, 3); // the header, then blocks 1 and 2
+        Restore(LoadString(IDS_YMODEM_LINK_LOST) + "\n\nRestoring \"format.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: none\n\nThe " + kRow
+                + " does not answer now: its outputs are put back as they were once it is reconnected.");
+    }
+    EXPECT_EQ(RestoreLog(), (QStringList{"   format.mem was not restored into the " + kRow + ": "
+                                             + LoadString(IDS_YMODEM_LINK_LOST),
+                                         "   image.mem was not sent to the " + kRow}));
+    EXPECT_TRUE(generator->IsLinkLost());
+}
+
 } // namespace

@@ -25,9 +25,11 @@ namespace {
 constexpr int kAnswerSeconds = 60; // the sender's every wait
 constexpr int kSendDashes = 52;
 // The empty header on the line, and the time a receiver has to answer it
-// beyond the line's own.
+// beyond the line's own: one that has ended its batch answers at once or
+// never (rb's ACK is lost as it empties its terminal on leaving), and the
+// transfer ends with the receiver's.
 constexpr int kHeaderBlockCharacters = 3 + kHeaderLength + 2;
-constexpr int64_t kEmptyHeaderAnswerMs = 2000;
+constexpr int64_t kEmptyHeaderAnswerMs = 250;
 constexpr int32_t kSlowestRate = 300;
 
 // --- What the sender's waits accept and write ------------------------------------

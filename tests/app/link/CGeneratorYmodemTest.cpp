@@ -302,17 +302,19 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
 
 // After the last file the receiver asks for the next header and gets the
 // empty one, which ends its batch: sent again after a NAK, and taken as the
-// end when its answer does not come within its time on the line and two
-// seconds, or when the user cancelled meanwhile (then it goes at once, and
-// no abort: the files are in).
+// end when its answer does not come within its time on the line and a
+// quarter second (a receiver that ends the batch answers at once or never:
+// rb's ACK is lost as it leaves, and the transfer ends with it), or when the
+// user cancelled meanwhile (then it goes at once, and no abort: the files
+// are in).
 TEST_F(YmodemTest, TheBatchEndsWithTheEmptyHeader)
 {
     const QString path = WriteFile(QStringLiteral("z"), "");
     const std::string header = Header(std::string("z\0" "0 0", 5));
     const std::string eot(1, kEot);
     const std::string ack(1, kAck);
-    // 133 characters of 10 bits at 2400 baud, and the two seconds.
-    const int64_t unanswered = 133 * 10 * 1000 / 2400 + 2000;
+    // 133 characters of 10 bits at 2400 baud, and the quarter second.
+    const int64_t unanswered = 133 * 10 * 1000 / 2400 + 250;
     struct Row
     {
         const char* what;

@@ -144,7 +144,7 @@ TEST_F(FirmwareSerialSimTest, AStallAtAnyPointFailsWithOneBoxAndNothingMoreGoes)
     ScaledClock clock(60); // a sender that missed the stall fails in a second, not a minute
     const fw::Image image = fw::makeHeaderImage(7.055, 5000); // four 1K blocks, seven of 128; the EOT is block 12
     const std::string bytes(image.begin(), image.end());
-    for (int block : {0, 1, 3, 5, 11, 12}) {
+    for (int block = 0; block <= 12; ++block) {
         SCOPED_TRACE(block);
         g->ymodem().clearFaults();
         g->ymodem().fault(Fault::at(Fault::Kind::GiveUp, block));

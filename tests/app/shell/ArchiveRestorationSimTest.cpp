@@ -202,7 +202,7 @@ TEST_F(ArchiveRestorationSimTest, AFailedTransferIsToldOnceWithWhatTheGeneratorT
 // it answers at once with its outputs on again.
 TEST_F(ArchiveRestorationSimTest, AGeneratorThatGivesUpIsToldOnceAndTakesCommandsAgain)
 {
-    Start(9600, false);
+    Start(2400, false);
     const QString folder = tempDir.path() + "/data/";
     QFile formatFile(folder + "format.mem");
     QFile imageFile(folder + "image.mem");
@@ -313,7 +313,7 @@ TEST_F(ArchiveRestorationSimTest, AGeneratorBackJustAfterTheRestoreGaveUpIsNoSec
         gensim::Generator& m_generator;
         int m_cans = 0;
     };
-    Start(9600, false);
+    Start(2400, false);
     g->ymodem().fault(Fault::at(Kind::Silence, 2).inFile(1));
     g->execute("OUTG 1");
     {
@@ -337,7 +337,7 @@ TEST_F(ArchiveRestorationSimTest, AGeneratorBackJustAfterTheRestoreGaveUpIsNoSec
 // and the log says so of each.
 TEST_F(ArchiveRestorationSimTest, AFileChangedDuringTheRestoreGoesAsItWasChecked)
 {
-    Start(9600, false);
+    Start(2400, false);
     const QString images = tempDir.path() + "/data/image.mem";
     QFile file(images);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -364,7 +364,7 @@ TEST_F(ArchiveRestorationSimTest, AFileChangedDuringTheRestoreGoesAsItWasChecked
 // time-out: the one box says so, and that the generator does not answer.
 TEST_F(ArchiveRestorationSimTest, ALineThatHangsUpIsToldAsALostLink)
 {
-    Start(9600, false);
+    Start(2400, false);
     g->ymodem().fault(Fault::at(Kind::GiveUp, 2).inFile(1));
     {
         stall_test::HangUpAtPut hangUp(*g, 3); // the header, then blocks 1 and 2

@@ -481,7 +481,7 @@ TEST_F(ArchiveToolsSimTest, AGeneratorThatStopsSendingIsOneBoxAndItsOutputsComeB
 {
     using Fault = gensim::YmodemFault;
     gensim::Generator &g = sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100001",
-                                             .baudRate = 9600, .link = ""});
+                                             .baudRate = 2400, .link = ""});
     for (const char *name : {"fmtA", "fmtB", "fmtC"})
         g.seed(ItemKind::Format, SimFormat(name));
     g.seed(ItemKind::Image, SimImage("imgA"));

@@ -257,6 +257,7 @@ TEST_F(ArchiveRestorationSimTest, AGeneratorThatGivesUpIsToldOnceAndTakesCommand
         EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
         EXPECT_TRUE(generator->LastCommandSucceeded());
     }
+    SaveScreenshot(*tool, QStringLiteral("archive_restoration_stalls"));
 }
 
 // A generator that no longer answers once the transfer failed is told in

@@ -623,6 +623,41 @@ struct YmodemSession::Impl {
         }
     }
 
+    // --- Giving up --------------------------------------------------------------
+
+    // A GiveUp fault for block `at` of file `number` (from 1); `eot`: the
+    // block is the file's EOT.
+    bool givesUpAt(int at, int number, bool eot) const
+    {
+        for (const YmodemFault& f : faults)
+            if (f.kind == Kind::GiveUp && (f.file == 0 || f.file == number)
+                && (f.block == at || (eot && f.block == YmodemFault::kAtEot)))
+                return true;
+        return false;
+    }
+
+    // Whether the transfer is given up before it takes c: as the receiver
+    // when c starts a block or the EOT, as the sender when c asks for a
+    // block or the EOT it has not sent yet.
+    bool givesUpBefore(char c) const
+    {
+        const bool asks = c == 'C' || c == kNak;
+        switch (state) {
+        case State::WaitHeader:
+            return block.empty() && (c == kSoh || c == kStx) && givesUpAt(0, filesTaken + 1, false);
+        case State::WaitData:
+            return block.empty() && (c == kSoh || c == kStx || c == kEot) && givesUpAt(index, filesTaken, c == kEot);
+        case State::WaitStart:
+            return asks && givesUpAt(0, file(), false);
+        case State::WaitDataStart:
+            return asks && givesUpAt(1, file(), files[fileIndex].bytes.empty());
+        case State::WaitBlockAck:
+            return c == kAck && givesUpAt(index + 1, file(), position + length >= files[fileIndex].bytes.size());
+        default:
+            return false;
+        }
+    }
+
     // --- Both ---------------------------------------------------------------
 
     std::size_t feed(std::string_view in, Clock::time_point now, std::string& out)
@@ -638,6 +673,10 @@ struct YmodemSession::Impl {
                     break;
                 }
                 continue;
+            }
+            if (givesUpBefore(c)) {
+                state = State::Done;
+                break;
             }
             if (state == State::WaitHeader || state == State::WaitData)
                 receiverByte(c, out, ended);

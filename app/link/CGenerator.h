@@ -157,6 +157,13 @@ public:
     // A handshake; once it answers, what an operation cut by the lost link
     // left open on the generator is closed first (GeneratorLink::KeepForReconnect).
     bool CheckLink();
+    // After a transfer that failed: the generator may be back at its
+    // commands with part of a block on its command line and its echo still
+    // coming, or not answer at all. Waits until the line is quiet, then
+    // handshakes (its CR ends that line): true when the generator answers,
+    // as CheckLink. Otherwise the link counts as lost, so that no command
+    // meets the answers it may still give.
+    bool RegainCommands();
     // listener hears true when the link is lost and false when it is back;
     // it is dropped when context goes. It must not talk to the generator
     // at once: the call that noticed may still be under way.

@@ -30,6 +30,17 @@ bool CGenerator::CheckLink()
     return true;
 }
 
+bool CGenerator::RegainCommands()
+{
+    m_link.DrainUntilQuiet();
+    if (CheckLink())
+        return true;
+    // Its late answers would meet the next command: none goes until a
+    // handshake (a reconnect) finds it back.
+    m_link.SetLinkLost(true);
+    return false;
+}
+
 bool CGenerator::Reconnect(CProgressDlg* progress, bool showErrors)
 {
     if (m_link.LastPort() == 0)

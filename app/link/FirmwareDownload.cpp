@@ -25,6 +25,7 @@ constexpr double kSettleSeconds = 0.25; // after "ALLU", before the transfer
 constexpr long kGpibNewFormatSince = 7040; // thousandths: "FLSH %d" instead of a block
 constexpr int kPciStatusBytes = 25600;  // "Sent %d Bytes" this often, one routine each
 constexpr uint32_t kPciFlashSuccess = 0x10000000;
+constexpr char kSerialFirmwareName[] = "firmware.bin"; // the name a generator takes its firmware under
 
 ToolBox FirmwareBox(const PromptText& text, unsigned captionId = IDS_FIRMWARE_ERROR, unsigned icon = MB_ICONWARNING)
 {
@@ -81,24 +82,25 @@ FirmwareResult FirmwareDownload::Run(bool directPort)
 
 FirmwareResult FirmwareDownload::BySerial()
 {
-    if (m_image.copy.isEmpty())
-        return FailedWith(FirmwareBox(PromptText(IDS_CANNOT_OPEN, {QDir::toNativeSeparators(m_image.file)}), IDS_ERROR));
     m_generator.CmdOutg(0);
     m_generator.CmdAllu();
     m_generator.Delay(kSettleSeconds);
     if (!m_generator.CmdYmdi())
         return Canceled(ToolResult::Outcome::Failed);
-    // A generator that has its firmware restarts: no batch end follows.
-    const YmodemTransfer::Sent transfer
-        = YmodemTransfer(m_generator, m_progress).Send({m_image.copy}, YmodemTransfer::Ending::ReceiverRestarts);
+    // The bytes that were checked go, under the name the generator takes
+    // firmware by; a generator that has its firmware restarts: no batch end
+    // follows.
+    const YmodemTransfer::Sent transfer = YmodemTransfer(m_generator, m_progress)
+                                              .Send(QList<YmodemTransfer::Outgoing>{{QLatin1String(kSerialFirmwareName), m_image.bytes}},
+                                                    YmodemTransfer::Ending::ReceiverRestarts);
     if (transfer.whole)
         return {};
-    QString error = transfer.error;
-    if (error.isEmpty())
+    // A generator back at its commands may hold part of a block on its
+    // command line; what comes next must find a clean one.
+    m_generator.RegainCommands();
+    if (transfer.error.isEmpty())
         return Canceled(ToolResult::Outcome::Cancelled);
-    // The copy is the program's own business: the user chose the file.
-    error.replace(m_image.copy, QDir::toNativeSeparators(m_image.file));
-    return FailedWith(FirmwareBox(error, IDS_FIRMWARE_ERROR, MB_ICONERROR));
+    return FailedWith(FirmwareBox(transfer.error, IDS_FIRMWARE_ERROR, MB_ICONERROR));
 }
 
 FirmwareResult FirmwareDownload::ByGpib()

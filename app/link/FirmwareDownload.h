@@ -1,7 +1,7 @@
 #pragma once
 // A firmware image put into one generator's flash, by its port: ISA
 // programs the flash parts through the host port (FirmwareDownloadIsa.cpp),
-// COM sends the image's copy by YMODEM, GPIB the copy through the library's
+// COM sends the image's bytes by YMODEM, GPIB its copy through the library's
 // flash send, PCI the bytes through video memory and the card's own flash
 // call. Its progress goes to the progress dialog; how it ended, and the box
 // that says so, goes back to the window that runs it.

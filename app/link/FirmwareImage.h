@@ -9,7 +9,7 @@
 struct FirmwareImage {
     QString file;     // the file the user chose: the texts name it
     QByteArray bytes; // its bytes, as checked
-    // A private copy of bytes named "firmware.bin", for the transfers that
-    // take a path (serial and GPIB); empty when none was made.
+    // A private copy of bytes named "firmware.bin", for the transfer that
+    // takes a path (GPIB's, through the library); empty when none was made.
     QString copy;
 };

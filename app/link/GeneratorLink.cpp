@@ -13,6 +13,7 @@
 #include "StringTable.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -24,6 +25,14 @@ namespace {
 constexpr size_t kReplyBufferSize = 32 * 1024;
 constexpr int kReplyCharSeconds = 10; // the protocol's limit between reply characters
 constexpr int kCharPollMs = 2;
+// A line quiet this long (or this many characters' time, at a slow rate)
+// has nothing more on its way; the drain's bound is this many blocks of a
+// transfer at the line's rate.
+constexpr int64_t kQuietMs = 300;
+constexpr int64_t kQuietChars = 10;
+constexpr int64_t kDrainBlocks = 2;
+constexpr int64_t kDrainBlockChars = 1029;
+constexpr int32_t kSlowestDrainRate = 300;
 constexpr long kFileProgressStep = 2024;
 
 // Connections whose link is lost at the moment, and commands that failed and
@@ -581,6 +590,25 @@ bool GeneratorLink::WaitForChar(int seconds)
         Port().Pause(kCharPollMs);
     }
     return true;
+}
+
+void GeneratorLink::DrainUntilQuiet()
+{
+    const Call call(*this);
+    if (call.Refused() || m_port == 0 || IsGpib())
+        return;
+    PortWorker::Run([this] {
+        const int32_t rate = std::max(Port().GetRate(m_port), kSlowestDrainRate);
+        const int64_t charMs = 10 * 1000 / rate + 1;
+        const int32_t quietMs = int32_t(std::max<int64_t>(kQuietMs, kQuietChars * charMs));
+        // A real bound: a generator that talks on must not hold the caller,
+        // whatever a test did to the program's clock.
+        const auto end = std::chrono::steady_clock::now()
+                         + std::chrono::milliseconds(kDrainBlocks * kDrainBlockChars * charMs + kQuietMs);
+        uint8_t dropped[4096];
+        while (std::chrono::steady_clock::now() < end && Port().GetBlock(m_port, dropped, sizeof dropped, quietMs) > 0) {
+        }
+    });
 }
 
 // The raw waits poll the port; each runs whole on the port thread.

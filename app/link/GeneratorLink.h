@@ -211,6 +211,11 @@ public:
     bool SendFile(FILE* f, CProgressDlg* progress);
     // Reads and drops raw characters up to the generator's ">" prompt.
     bool SkipToPrompt(int seconds);
+    // Reads and drops what the generator sends until the line has been
+    // quiet for a moment (longer at a slow rate): what a transfer that it
+    // left still had on its way back. Bounded by what two blocks take at
+    // the line's rate, in real time.
+    void DrainUntilQuiet();
 
     // A call of this link is on the port thread: an event run while the GUI
     // thread waits for it must not start another on the same link.

@@ -563,21 +563,37 @@ ToolResult IsaMemoryFiles::RestoreMemoryFiles(const QString& folder, const QStri
         return ToolResult::Cancelled();
     // Never more than the table's region is read; a FIFO or a device is
     // refused without waiting on it.
-    const uint32_t region = RegionBytes(table.address);
     QByteArray bytes;
     QString unread;
-    const SafeFile::Read read = SafeFile::ReadWhole(path, region, bytes, &unread);
+    const SafeFile::Read read = SafeFile::ReadWhole(path, RegionBytes(table.address), bytes, &unread);
     if (read == SafeFile::Read::NotOpened || read == SafeFile::Read::NotRead)
         return RestoreFailure(PromptText(IDS_CANNOT_OPEN, {shown + QStringLiteral("\n\n") + unread}), IDS_DMA_FAILURE);
+    return RestoreBytes(name, shown, bytes, read == SafeFile::Read::TooLarge ? QFileInfo(path).size() : bytes.size());
+}
+
+ToolResult IsaMemoryFiles::RestoreMemoryFiles(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    IsaRestoreTable table;
+    if (!IsaRestoreTableOf(m_generator.GetIsaMemoryMap(), name, table) || table.address == 0)
+        return FailedWithoutBox();
+    const QString shown = QDir::toNativeSeparators(folder + name);
+    if (RestoreStepCancelled(m_progress, IDS_RESTORE_SENDING, shown))
+        return ToolResult::Cancelled();
+    return RestoreBytes(name, shown, bytes, bytes.size());
+}
+
+ToolResult IsaMemoryFiles::RestoreBytes(const QString& name, const QString& shown, const QByteArray& bytes, qint64 size)
+{
+    IsaRestoreTable table;
+    IsaRestoreTableOf(m_generator.GetIsaMemoryMap(), name, table);
     const PortType type = m_generator.GetPortType();
     if (type == PortType::Pci)
         return RestoreFailure(PromptText(IDS_ISA_NOT_ON_PCI, {shown}));
     if (type != PortType::Isa)
         return FailedWithoutBox();
-    if (read == SafeFile::Read::TooLarge) {
-        const QString size = QString::number(QFileInfo(path).size());
-        return RestoreFailure(PromptText(IDS_ISA_TOO_BIG, {name, size, QString::number(region)}));
-    }
+    const uint32_t region = RegionBytes(table.address);
+    if (size > qint64(region))
+        return RestoreFailure(PromptText(IDS_ISA_TOO_BIG, {name, QString::number(size), QString::number(region)}));
 
     if (ToolResult written = WriteAndReadBack(m_generator, table.address, name, bytes, m_progress); !written.Done())
         return written;

@@ -7,6 +7,7 @@
 
 #include "ToolResult.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     // Writes one memory file back, reads it back and has the firmware unpack
     // it; the number base is put back after.
     ToolResult RestoreMemoryFiles(const QString& folder, const QString& name);
+    // The same for the file's bytes as its caller read (and judged) them:
+    // the file is not opened again; folder names it in the texts.
+    ToolResult RestoreMemoryFiles(const QString& folder, const QString& name, const QByteArray& bytes);
 
     // The bytes a table at address may take: up to the next table (or the
     // character words), at most 64 KiB; 0 for address 0.
@@ -50,6 +54,9 @@ public:
     static void WriteWord(ToolLibrary& lib, uint32_t& address, uint8_t low, uint8_t high);
 
 private:
+    // The restore of bytes, size long (read whole only when they fit the
+    // file's table), once the file was chosen and its status shown.
+    ToolResult RestoreBytes(const QString& name, const QString& shown, const QByteArray& bytes, qint64 size);
     // A table of a fixed size, refused whole when its region holds less.
     ToolResult ExtractFixedTable(const QString& folder, const QString& name, uint32_t address, int bytes);
     bool OnIsaPort() const;

@@ -36,6 +36,14 @@ constexpr uint16_t Shift(uint16_t crc, uint8_t byte)
 
 } // namespace
 
+bool ShowsCommandMode(int previous, int byte)
+{
+    constexpr int kCr = '\r';
+    constexpr int kLf = '\n';
+    return byte == kSoh || byte == kStx || byte == kEot || (previous == kCr && byte == kLf)
+        || (previous == kLf && byte == '>');
+}
+
 uint16_t Crc16(const uint8_t* data, size_t length)
 {
     uint16_t crc = 0;

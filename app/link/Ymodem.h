@@ -38,6 +38,7 @@ enum BlockResult : int {
     kYmodemBadNumber = 5,  // wrong block number or complement
     kYmodemRepeat = 6,     // a good repeat of the block before the expected one
     kYmodemCrcError = 7,
+    kYmodemSenderLeft = 8, // the receiver's own request or answer came back: the sender is at its commands
     kYmodemCancelled = 24, // two CANs
 };
 // Kinds of a status line.
@@ -53,6 +54,13 @@ enum StatusKind : int {
 constexpr int kShortBlock = 128;
 constexpr int kLongBlock = 1024;
 constexpr int kHeaderLength = kShortBlock;
+
+// Whether byte, received after previous (-1: none) where a sender waits for
+// its receiver's answer, shows that the receiver has gone back to its
+// commands: the echo of what the sender sent, whose start (a block's or an
+// EOT) no receiver sends; the CR LF that ends an echoed or a reply line; the
+// prompt after one.
+bool ShowsCommandMode(int previous, int byte);
 
 // CRC-16/XMODEM of the data bytes.
 uint16_t Crc16(const uint8_t* data, size_t length);

@@ -128,7 +128,11 @@ int YmodemTransfer::Take(uint8_t* data, int count, int64_t deadlineMs)
         if (taken > 0)
             return taken;
         // A line that hung up has nothing more to say.
-        if (Port().NowMs() >= deadlineMs || Port().GetError() != 0)
+        if (Port().GetError() != 0) {
+            m_lineLost = true;
+            return 0;
+        }
+        if (Port().NowMs() >= deadlineMs)
             return 0;
         if (CancelSeen())
             m_cancelled = true;
@@ -143,6 +147,13 @@ bool YmodemTransfer::WaitForByteUntil(int64_t deadlineMs, int& byte)
         return false;
     byte = taken;
     return true;
+}
+
+YmodemTransfer::Answer YmodemTransfer::NoAnswer() const
+{
+    if (m_cancelled)
+        return Answer::UserCancelled;
+    return m_lineLost ? Answer::LinkLost : Answer::TimedOut;
 }
 
 bool YmodemTransfer::WaitForByte(int seconds, int& byte)
@@ -167,7 +178,7 @@ bool YmodemTransfer::Put(int byte)
     if (m_putFailed)
         return false;
     if (Port().PutChar(m_generator.GetPort(), byte & 0xFF) == 0)
-        m_putFailed = true;
+        m_putFailed = m_lineLost = true;
     return !m_putFailed;
 }
 

@@ -11,6 +11,7 @@
 // YmodemTransferReceive.cpp.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,16 @@ class CProgressDlg;
 class YmodemTransfer
 {
 public:
+    // A file as a batch sends it: read once by the caller, who judged those
+    // bytes; nothing opens the file again.
+    struct Outgoing
+    {
+        QString name; // as the header gives it: no folder
+        QByteArray bytes;
+    };
+    // The largest file a batch reads from a path.
+    static constexpr qint64 kMostBytes = qint64(256) * 1024 * 1024;
+
     // How a batch send ended.
     struct Sent
     {
@@ -40,6 +51,9 @@ public:
         // Why a file received could not be written, as the writer gives it
         // (the path and the system's reason); empty when none.
         QString writeFailure;
+        // Why the sender's files stopped coming when it left the transfer
+        // for its commands; empty otherwise.
+        QString stopped;
     };
 
     // progress (may be null) shows the status lines and its Cancel stops the
@@ -53,6 +67,8 @@ public:
     // has the file (a generator that takes its firmware).
     enum class Ending { EmptyHeader, ReceiverRestarts };
     // Sends the files in one batch (after CmdYmdi).
+    Sent Send(const QList<Outgoing>& files, Ending ending = Ending::EmptyHeader);
+    // The same for files on disk, each read whole at its turn.
     Sent Send(const QStringList& paths, Ending ending = Ending::EmptyHeader);
     // Receives files into folder until the sender ends the batch (after
     // CmdYmdo). A file is written under its name only once it is complete.
@@ -72,7 +88,9 @@ public:
     bool ReadBlock(int length, FILE* file);
 
 private:
-    enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, TimedOut, UserCancelled };
+    // ReceiverLeft: the receiver went back to its commands (it echoes, replies
+    // or prompts); LinkLost: the line hung up, or a put failed.
+    enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, ReceiverLeft, TimedOut, LinkLost, UserCancelled };
     // The sender's waits: for the receiver, the header's answer, the mode, a block's answer.
     enum class Wait { Receiver, Header, Mode, Block };
     enum class File { Received, BatchEnded, Failed };
@@ -87,6 +105,8 @@ private:
     // came in time, the line hung up or the user cancelled.
     int Take(uint8_t* data, int count, int64_t deadlineMs);
     bool WaitForByteUntil(int64_t deadlineMs, int& byte);
+    // Why a wait got nothing: the user's Cancel, the line, or the time.
+    Answer NoAnswer() const;
     // count bytes, each within seconds of the one before; how many came.
     int WaitForBytes(uint8_t* data, int count, int seconds);
     bool Put(int byte);
@@ -100,9 +120,14 @@ private:
     // The block in one write, after restMs of quiet line.
     bool PutBlock(int length, int number, bool crc, bool header, int restMs);
     Answer Await(Wait wait, int64_t deadlineMs);
+    // One byte the sender waited for; true when it shows the receiver has
+    // left the transfer (and the trace says so).
+    bool ReceiverLeft(int byte);
     bool SendFailed(Answer answer, int block, QString& error);
-    bool SendFile(const QString& path, QString& error);
-    bool SendData(FILE* file, long size, bool crc, const QString& path, QString& error);
+    // paths: where each file is read at its turn (empty: the files hold their bytes).
+    Sent SendBatch(const QList<Outgoing>& files, const QStringList& paths, Ending ending);
+    bool SendFile(Outgoing file, const QString& path, QString& error);
+    bool SendData(const QByteArray& bytes, bool crc, QString& error);
     bool SendEot(QString& error);
     // Block 0 as the buffer holds it, again while it is refused; its answer,
     // or TimedOut when none came within answerMs of a put.
@@ -118,6 +143,11 @@ private:
     // the sender cancelled meanwhile.
     bool Purge();
     void FailStatus(int expected, unsigned textId);
+    // A read that found the sender gone: nothing more goes to it (its
+    // command line has had enough); false.
+    bool SenderLeft(int expected);
+    // A read that found the line gone; false.
+    bool LineLost(int expected);
 
     char* Buffer() const;
 
@@ -125,8 +155,11 @@ private:
     CProgressDlg* m_progress;
     bool m_cancelled = false;  // the user's Cancel was seen during a wait
     bool m_putFailed = false;
+    bool m_lineLost = false;   // the line hung up, or a put failed
     bool m_flushTrace = false; // the sender flushes the trace after every write
     bool m_restBeforeBlocks = false; // the receiver refused a block: each goes after a turnaround
     int m_length = 0;          // of the block last read
+    int m_previous = -1;       // the byte the sender received before the last
     QString m_writeFailure;
+    QString m_stopped;
 };

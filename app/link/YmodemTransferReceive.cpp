@@ -57,6 +57,7 @@ YmodemTransfer::Received YmodemTransfer::Receive(const QString& folder)
             refusal))
         ShowStatus(kYmodemText, 0, refusal);
     received.writeFailure = m_writeFailure;
+    received.stopped = m_stopped;
     return received;
 }
 
@@ -80,6 +81,12 @@ int YmodemTransfer::ReceiveBlock(int expected)
         }
         TraceText("\nR: Timed Out #2");
         return kYmodemNoBlock;
+    case kCrcRequest:
+    case kAck:
+    case kNak:
+        // What the receiver sends, which no sender does: its own echo.
+        Trace("\nR: 0x%x, the sender left", byte);
+        return kYmodemSenderLeft;
     default: Trace("\nR: Timed Out #3 (%x) %c", byte, byte); return kYmodemNoBlock;
     }
 
@@ -180,12 +187,30 @@ void YmodemTransfer::FailStatus(int expected, unsigned textId)
     ShowStatus(kYmodemError, expected, LoadString(textId));
 }
 
+bool YmodemTransfer::SenderLeft(int expected)
+{
+    m_stopped = LoadString(IDS_YMODEM_SENDER_LEFT);
+    ShowStatus(kYmodemError, expected, m_stopped);
+    return false;
+}
+
+bool YmodemTransfer::LineLost(int expected)
+{
+    m_stopped = LoadString(IDS_YMODEM_LINK_LOST);
+    ShowStatus(kYmodemError, expected, m_stopped);
+    return false;
+}
+
 bool YmodemTransfer::ReadHeader()
 {
     for (int tries = 1;; ++tries) {
         const int result = ReceiveBlock(0);
         if (result == kYmodemShortBlock || result == kYmodemLongBlock)
             return true;
+        if (result == kYmodemSenderLeft)
+            return SenderLeft(0);
+        if (m_lineLost)
+            return LineLost(0);
         if (m_cancelled) {
             Abort();
             return false;
@@ -217,6 +242,10 @@ bool YmodemTransfer::ReadFirstBlock(int& result)
         result = ReceiveBlock(1);
         if (IsBlockTaken(result))
             return true;
+        if (result == kYmodemSenderLeft)
+            return SenderLeft(1);
+        if (m_lineLost)
+            return LineLost(1);
         if (m_cancelled) {
             Abort();
             return false;
@@ -250,6 +279,10 @@ bool YmodemTransfer::ReadNextBlock(int expected, int& result)
         result = ReceiveBlock(expected);
         if (IsBlockTaken(result))
             return true;
+        if (result == kYmodemSenderLeft)
+            return SenderLeft(expected);
+        if (m_lineLost)
+            return LineLost(expected);
         if (m_cancelled) {
             Abort();
             return false;

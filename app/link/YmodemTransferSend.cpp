@@ -7,6 +7,7 @@
 #include "Ymodem.h"
 
 #include "ResourceIds.h"
+#include "SafeFile.h"
 #include "StringTable.h"
 
 #include <morvane.h>
@@ -15,10 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 using namespace Ymodem;
@@ -28,9 +25,11 @@ namespace {
 constexpr int kAnswerSeconds = 60; // the sender's every wait
 constexpr int kSendDashes = 52;
 // The empty header on the line, and the time a receiver has to answer it
-// beyond the line's own.
+// beyond the line's own: one that has ended its batch answers at once or
+// never (rb's ACK is lost as it empties its terminal on leaving), and the
+// transfer ends with the receiver's.
 constexpr int kHeaderBlockCharacters = 3 + kHeaderLength + 2;
-constexpr int64_t kEmptyHeaderAnswerMs = 2000;
+constexpr int64_t kEmptyHeaderAnswerMs = 250;
 constexpr int32_t kSlowestRate = 300;
 
 // --- What the sender's waits accept and write ------------------------------------
@@ -58,12 +57,6 @@ int64_t Deadline(int seconds)
     return Port().NowMs() + int64_t(seconds) * 1000;
 }
 
-struct FileCloser
-{
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 // Length of an open file, which is left at its start; -1 when unknown.
 long FileSize(FILE* file)
 {
@@ -73,29 +66,22 @@ long FileSize(FILE* file)
     return std::fseek(file, 0, SEEK_SET) == 0 ? size : -1;
 }
 
-// A FIFO or a device would block the open or the reads: only a regular file
-// is opened, without waiting, and checked again once open.
-FilePtr OpenRegularFile(const QByteArray& path)
-{
-    struct stat info{};
-    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return nullptr;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    FilePtr file(::fdopen(fd, "rb"));
-    if (!file)
-        ::close(fd);
-    return file;
-}
-
 } // namespace
 
+YmodemTransfer::Sent YmodemTransfer::Send(const QList<Outgoing>& files, Ending ending)
+{
+    return SendBatch(files, {}, ending);
+}
+
 YmodemTransfer::Sent YmodemTransfer::Send(const QStringList& paths, Ending ending)
+{
+    QList<Outgoing> files;
+    for (const QString& path : paths)
+        files.append({QFile::decodeName(LastComponent(QFile::encodeName(path))), {}});
+    return SendBatch(files, paths, ending);
+}
+
+YmodemTransfer::Sent YmodemTransfer::SendBatch(const QList<Outgoing>& files, const QStringList& paths, Ending ending)
 {
     Sent sent;
     if (m_generator.GetPort() == 0 || m_generator.Link().IsGpib()) {
@@ -107,8 +93,8 @@ YmodemTransfer::Sent YmodemTransfer::Send(const QStringList& paths, Ending endin
     QString refusal;
     const bool ran = Run(
         [&] {
-            for (const QString& path : paths) {
-                if (!SendFile(path, sent.error)) {
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                if (!SendFile(files[i], paths.value(i), sent.error)) {
                     whole = false;
                     return;
                 }
@@ -176,7 +162,7 @@ bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header, int
     if (restMs > 0)
         Port().WaitForChar(m_generator.GetPort(), restMs);
     if (!m_putFailed && Port().PutBlock(m_generator.GetPort(), block, size) == 0)
-        m_putFailed = true;
+        m_putFailed = m_lineLost = true;
     return !m_putFailed;
 }
 
@@ -187,11 +173,13 @@ YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
     for (;;) {
         int byte = 0;
         if (!WaitForByteUntil(deadlineMs, byte)) {
-            if (m_cancelled)
-                return Answer::UserCancelled;
-            TraceText("\nTime Out");
-            return Answer::TimedOut;
+            const Answer none = NoAnswer();
+            if (none == Answer::TimedOut)
+                TraceText("\nTime Out");
+            return none;
         }
+        if (ReceiverLeft(byte))
+            return Answer::ReceiverLeft;
         if (byte == kCan) {
             TraceText("\nR: CAN");
             if (can) {
@@ -219,16 +207,35 @@ YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
     }
 }
 
-// Every wait ends the same ways but for the answers it waits for. Only a
-// receiver that cancelled has left its transfer: on every other end it
-// would wait on for blocks and take the commands that follow for them, so
-// the abort sends it back to taking commands.
+// A receiver that answers with what a generator at its commands sends has
+// left the transfer: the bytes sent since are its command line, and none
+// may follow them.
+bool YmodemTransfer::ReceiverLeft(int byte)
+{
+    const bool left = ShowsCommandMode(m_previous, byte);
+    m_previous = byte;
+    if (left)
+        Trace("\nR: 0x%x, the receiver left", byte);
+    return left;
+}
+
+// Every wait ends the same ways but for the answers it waits for. A
+// receiver that cancelled or went back to its commands has left its
+// transfer: nothing more goes to it, the abort least of all (it would be
+// the start of a command line); nor does anything go on a line that is
+// gone. On every other end it would wait on for blocks and take the
+// commands that follow for them, so the abort sends it back to taking
+// commands.
 bool YmodemTransfer::SendFailed(Answer answer, int block, QString& error)
 {
     switch (answer) {
     case Answer::Stream: error = LoadString(IDS_YMODEM_NO_STREAMING); break;
     case Answer::ReceiverCancelled:
-        error = LoadString(IDS_YMODEM_CANCELLED_BY_RECEIVER);
+    case Answer::ReceiverLeft:
+    case Answer::LinkLost:
+        error = LoadString(answer == Answer::ReceiverLeft ? IDS_YMODEM_RECEIVER_LEFT
+                           : answer == Answer::LinkLost   ? IDS_YMODEM_LINK_LOST
+                                                          : IDS_YMODEM_CANCELLED_BY_RECEIVER);
         ShowStatus(kYmodemError, block, error);
         return false;
     case Answer::UserCancelled: break;
@@ -245,38 +252,42 @@ YmodemTransfer::Answer YmodemTransfer::PutHeader(int64_t answerMs)
     Answer answer = Answer::Ack;
     do {
         if (!PutBlock(kShortBlock, 0, true, true, answer == Answer::Nak ? kResendRestMs : kTurnaroundMs))
-            return Answer::TimedOut;
+            return Answer::LinkLost;
         answer = Await(Wait::Header, Port().NowMs() + answerMs);
     } while (answer == Answer::Nak);
     return answer;
 }
 
-bool YmodemTransfer::SendFile(const QString& path, QString& error)
+bool YmodemTransfer::SendFile(Outgoing file, const QString& path, QString& error)
 {
-    const QByteArray pathBytes = QFile::encodeName(path);
+    const QByteArray name = QFile::encodeName(file.name);
     TraceDashes(kSendDashes);
-    Trace("\n%s", pathBytes.constData());
+    Trace("\n%s", path.isEmpty() ? name.constData() : QFile::encodeName(path).constData());
     TraceDashes(kSendDashes);
 
     const Answer start = Await(Wait::Receiver, Deadline(kAnswerSeconds));
     if (start != Answer::Nak && start != Answer::Crc)
         return SendFailed(start, 0, error);
 
-    FilePtr file = OpenRegularFile(pathBytes);
-    if (!file) {
+    // A file on disk is read now, whole and once (a FIFO or a device is
+    // refused without waiting on it): what goes is what was read.
+    if (!path.isEmpty()) {
+        const SafeFile::Read read = SafeFile::ReadWhole(path, kMostBytes, file.bytes);
+        if (read != SafeFile::Read::Yes) {
+            Abort();
+            error = FormatString(read == SafeFile::Read::NotOpened ? IDS_YMODEM_UNABLE_TO_OPEN : IDS_YMODEM_READ_FAILED,
+                                 {path});
+            return false;
+        }
+    }
+    const long size = long(file.bytes.size());
+    if (!ShowStatus(kYmodemSending, size, file.name)) {
         Abort();
-        error = FormatString(IDS_YMODEM_UNABLE_TO_OPEN, {path});
         return false;
     }
-    const QByteArray name = LastComponent(pathBytes);
-    const long size = FileSize(file.get());
-    if (!ShowStatus(kYmodemSending, size, QFile::decodeName(name))) {
+    if (!Ymodem::BuildHeader(name, size, Buffer())) {
         Abort();
-        return false;
-    }
-    if (!BuildHeader(name, file.get())) {
-        Abort();
-        error = FormatString(size < 0 ? IDS_YMODEM_READ_FAILED : IDS_YMODEM_HEADER_TOO_LONG, {path});
+        error = FormatString(IDS_YMODEM_HEADER_TOO_LONG, {path.isEmpty() ? file.name : path});
         return false;
     }
     const Answer answer = PutHeader(kAnswerSeconds * 1000);
@@ -286,64 +297,49 @@ bool YmodemTransfer::SendFile(const QString& path, QString& error)
     const Answer mode = Await(Wait::Mode, Deadline(kAnswerSeconds));
     if (mode != Answer::Nak && mode != Answer::Crc)
         return SendFailed(mode, 0, error);
-    if (!SendData(file.get(), size, mode == Answer::Crc, path, error))
-        return false;
-    file.reset();
-    return SendEot(error);
+    return SendData(file.bytes, mode == Answer::Crc, error) && SendEot(error);
 }
 
-bool YmodemTransfer::SendData(FILE* file, long size, bool crc, const QString& path, QString& error)
+bool YmodemTransfer::SendData(const QByteArray& bytes, bool crc, QString& error)
 {
+    const qsizetype size = bytes.size();
     int block = 1;
     int length = kLongBlock;
-    long sent = 0;
-    bool resend = false;
-    for (;;) {
-        if (!resend) {
-            const long before = std::ftell(file);
-            if (length == kLongBlock && size - before < kLongBlock)
-                length = kShortBlock;
-            const bool read = ReadBlock(length, file);
-            const long after = std::ftell(file);
-            // A read error, or a file cut since its size was sent, must not
-            // pass for its end.
-            if (std::ferror(file) != 0 || (after < size && after - before < length)) {
-                Abort();
-                error = FormatString(IDS_YMODEM_READ_FAILED, {path});
-                return false;
-            }
-            if (!read)
-                return true;
-        }
+    qsizetype at = 0; // of the block being sent
+    for (; at < size; at += length) {
+        if (length == kLongBlock && size - at < kLongBlock)
+            length = kShortBlock;
+        const qsizetype count = std::min<qsizetype>(length, size - at);
+        std::memcpy(Buffer(), bytes.constData() + at, size_t(count));
+        std::memset(Buffer() + count, kSub, size_t(length - count));
         // The first block answers the request for data and goes after a
         // turnaround, as one sent again does after a longer rest: a
         // receiver may empty its input after either. A block that answers
         // an ACK goes at once, until a receiver refused one: it may empty
         // its input after its ACKs too, and a block lost to that costs its
         // time-out.
-        const int rest = resend ? kResendRestMs : (sent == 0 || m_restBeforeBlocks) ? kTurnaroundMs : 0;
-        if (!PutBlock(length, block, crc, false, rest))
-            return SendFailed(Answer::TimedOut, block, error);
-        const Answer answer = Await(Wait::Block, Deadline(kAnswerSeconds));
-        if (answer == Answer::Ack) {
-            sent += length;
-            resend = false;
-            if (!ShowStatus(kYmodemBytesSent, sent, QString())) {
-                Abort();
-                return false;
-            }
-            block = (block + 1) % 256;
-        } else if (answer == Answer::Nak) {
-            resend = true;
+        for (bool resend = false;; resend = true) {
+            const int rest = resend ? kResendRestMs : (at == 0 || m_restBeforeBlocks) ? kTurnaroundMs : 0;
+            if (!PutBlock(length, block, crc, false, rest))
+                return SendFailed(Answer::LinkLost, block, error);
+            const Answer answer = Await(Wait::Block, Deadline(kAnswerSeconds));
+            if (answer == Answer::Ack)
+                break;
+            if (answer != Answer::Nak)
+                return SendFailed(answer, block, error);
             m_restBeforeBlocks = true;
             if (!ShowStatus(kYmodemError, block, LoadString(IDS_YMODEM_NAK))) {
                 Abort();
                 return false;
             }
-        } else {
-            return SendFailed(answer, block, error);
         }
+        if (!ShowStatus(kYmodemBytesSent, long(at + length), QString())) {
+            Abort();
+            return false;
+        }
+        block = (block + 1) % 256;
     }
+    return true;
 }
 
 bool YmodemTransfer::SendEot(QString& error)
@@ -351,22 +347,24 @@ bool YmodemTransfer::SendEot(QString& error)
     TraceText("\n-> EOT end of tranfer");
     Port().WaitForChar(m_generator.GetPort(), kTurnaroundMs);
     if (!Put(kEot))
-        return SendFailed(Answer::TimedOut, 0, error);
+        return SendFailed(Answer::LinkLost, 0, error);
     const int64_t deadline = Deadline(kAnswerSeconds);
     for (;;) {
         int byte = 0;
         if (!WaitForByteUntil(deadline, byte)) {
-            if (m_cancelled)
-                return SendFailed(Answer::UserCancelled, 0, error);
-            TraceText("\nTime Out");
-            return SendFailed(Answer::TimedOut, 0, error);
+            const Answer none = NoAnswer();
+            if (none == Answer::TimedOut)
+                TraceText("\nTime Out");
+            return SendFailed(none, 0, error);
         }
+        if (ReceiverLeft(byte))
+            return SendFailed(Answer::ReceiverLeft, 0, error);
         if (byte == kAck)
             break;
         Trace("\nR: 0x%x Not ACK", byte);
         TraceText("\n-> EOT");
         if (!Put(kEot))
-            return SendFailed(Answer::TimedOut, 0, error);
+            return SendFailed(Answer::LinkLost, 0, error);
     }
     TraceText("\nR: ACK eot");
     ShowStatus(kYmodemText, 0, LoadString(IDS_YMODEM_DONE));
@@ -386,6 +384,7 @@ bool YmodemTransfer::EndBatch(QString& error)
     // Its answer comes once it has crossed the line, if at all: a receiver
     // may leave at once, its ACK unsent (rb empties its output as it exits).
     const int32_t rate = std::max(Port().GetRate(m_generator.GetPort()), kSlowestRate);
-    PutHeader(int64_t(kHeaderBlockCharacters) * 10 * 1000 / rate + kEmptyHeaderAnswerMs);
-    return true;
+    const Answer answer = PutHeader(int64_t(kHeaderBlockCharacters) * 10 * 1000 / rate + kEmptyHeaderAnswerMs);
+    // One that left took the header for a command line: it needs its end.
+    return answer != Answer::ReceiverLeft || SendFailed(answer, 0, error);
 }

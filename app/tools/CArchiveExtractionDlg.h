@@ -119,8 +119,11 @@ private:
     bool CheckFolders(const std::vector<ExtractItem*>& chosen);
     bool ExtractOverCard(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress,
                          QString& why);
+    // answering: the generator takes commands after the transfer; when it
+    // does not, what puts it back waits for a reconnect, and outputsOff
+    // tells that its outputs were on and are off until then.
     bool ExtractOverCom(ExtractItem& item, CGenerator& generator, const QString& staging, CProgressDlg& progress,
-                        QString& why);
+                        QString& why, bool& answering, bool& outputsOff);
     // The log's line for one generator's extraction (rowText, into folder):
     // the files the folder holds now, or what became of it and why.
     void LogExtraction(const QString& rowText, const QString& folder, Outcome outcome, const QString& why);

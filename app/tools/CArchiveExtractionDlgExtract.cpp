@@ -155,9 +155,13 @@ CArchiveExtractionDlg::Outcome CArchiveExtractionDlg::Extract(ExtractItem& item,
     generator->CmdBase(kExtractBase);
 
     bool done = false;
+    bool answering = true;
+    bool outputsOff = false;
     switch (generator->GetPortType()) {
     case PortType::Isa: done = ExtractOverCard(item, *generator, stagingFolder, progress, reason); break;
-    case PortType::Com: done = ExtractOverCom(item, *generator, stagingFolder, progress, reason); break;
+    case PortType::Com:
+        done = ExtractOverCom(item, *generator, stagingFolder, progress, reason, answering, outputsOff);
+        break;
     default:
         MessageBox(this, PromptText(IDS_EXTRACTION_NO_PORT_TYPE, {generator->GetPortName()}),
                    PromptText(IDS_EXTRACT_ERROR), MB_OK | MB_ICONSTOP);
@@ -170,9 +174,15 @@ CArchiveExtractionDlg::Outcome CArchiveExtractionDlg::Extract(ExtractItem& item,
     done = done && !stopped && swap.Commit(ExtractionStaleNames(), &swapped);
 
     progress.SetStatus(IDC_STATUS2, LoadString(done ? IDS_EXTRACTION_COMPLETED : IDS_EXTRACTION_FAILED_CLEANUP));
-    generator->CmdSize(size);
-    generator->CmdBase(base);
-    generator->CmdAllu();
+    const auto putBack = [generator, size, base] {
+        generator->CmdSize(size);
+        generator->CmdBase(base);
+        generator->CmdAllu();
+    };
+    if (answering)
+        putBack();
+    else
+        generator->CloseAfterReconnect(putBack);
     if (mainWindow && view)
         SendMessage(mainWindow, WM_GENERATOR_BUSY, 0, ToLParam(view));
     if (done)
@@ -185,8 +195,11 @@ CArchiveExtractionDlg::Outcome CArchiveExtractionDlg::Extract(ExtractItem& item,
             *why = swapped;
         return swap.OldFilesAside() ? Outcome::Changed : Outcome::Kept;
     }
-    if (why != nullptr)
+    if (why != nullptr) {
         *why = ExtractionFault(swap.Shown(reason), failures.Take(), item.folder);
+        if (outputsOff)
+            *why = FormatString(IDS_EXTRACTION_OUTPUTS_OFF, {*why, item.root->text(0)});
+    }
     return Outcome::Kept;
 }
 
@@ -221,7 +234,7 @@ bool CArchiveExtractionDlg::ExtractOverCard(ExtractItem& item, CGenerator& gener
 }
 
 bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& generator, const QString& staging,
-                                           CProgressDlg& progress, QString& why)
+                                           CProgressDlg& progress, QString& why, bool& answering, bool& outputsOff)
 {
     const bool outputs = generator.QueryOutgOn();
     if (outputs) {
@@ -231,6 +244,7 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
     const double version = generator.GetFirmwareVersion();
     const QStringList names = ExtractionRequestedFiles(item, version);
     bool done = false;
+    bool started = false;
     {
         YmodemTraceFile trace(QStringLiteral("extract.data"));
         bool ready = true;
@@ -246,6 +260,7 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
             for (const QString& name : names)
                 list += name + QLatin1Char(' ');
             if (generator.CmdYmdo(list)) {
+                started = true;
                 const YmodemTransfer::Received transfer = YmodemTransfer(generator, &progress).Receive(staging);
                 const int received = transfer.files;
                 why = transfer.writeFailure;
@@ -256,12 +271,15 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
                 wanted.sort();
                 done = received == names.size() && got == wanted;
                 // Why, when no file failed to be written: too few came, or others.
-                if (!done && why.isEmpty())
+                if (!done && why.isEmpty()) {
                     why = received < names.size()
                               ? FormatString(IDS_EXTRACTION_TRANSFER_STOPPED,
                                              {QString::number(received), QString::number(names.size())})
                               : FormatString(IDS_EXTRACTION_WRONG_FILES, {item.root->text(0), got.join(QLatin1Char(' ')),
                                                                           names.join(QLatin1Char(' '))});
+                    if (!transfer.stopped.isEmpty())
+                        why = FormatString(IDS_FILE_CAUSE_WHY, {why, transfer.stopped});
+                }
             }
         }
     }
@@ -274,6 +292,17 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
         if (QFile::exists(images))
             done = SafeFile::ReadWhole(images, kLargestImageFile, bytes, &why) == SafeFile::Read::Yes
                    && SafeFile::WriteWhole(images, bytes + QByteArray(1, '\0'), &why);
+    }
+    // A transfer that failed may leave the generator at its commands, with
+    // the receiver's requests or abort on its command line, or silent: it
+    // is brought back before its outputs are, and they wait for a reconnect
+    // when it does not answer.
+    answering = !started || done || generator.RegainCommands();
+    if (!answering) {
+        outputsOff = outputs;
+        if (outputs)
+            generator.CloseAfterReconnect([&generator] { generator.CmdOutg(1); });
+        return done;
     }
     generator.Delay(kExtractAfterTransferSeconds);
     if (outputs)

@@ -7,6 +7,8 @@
 
 #include "CToolWindow.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -58,12 +60,16 @@ private:
     void UpdateGenerators();
     void UpdateButtons();
     void OnSelectionChanged();
+    // names and the bytes of each, as ReadChecked read them.
     bool RestoreOverCard(CGenerator& generator, const QString& rowText, const QStringList& names,
-                         CProgressDlg& progress);
+                         const QList<QByteArray>& bytes, CProgressDlg& progress);
     // answering: false when a failed transfer left the generator silent.
     bool RestoreOverCom(CGenerator& generator, const QString& rowText, const QStringList& names,
-                        CProgressDlg& progress, bool& answering);
-    bool SumsStillHold(const QStringList& names);
+                        const QList<QByteArray>& bytes, CProgressDlg& progress, bool& answering);
+    // Each file read once, into bytes: what is sent is what was checked
+    // here. False, with its box shown, at the first file that cannot be read
+    // or (revision-7 data) no longer holds by the scan's own judgement.
+    bool ReadChecked(const QStringList& names, QList<QByteArray>& bytes);
     void showEvent(QShowEvent* event) override;
 
     QLineEdit* m_dataFolderEdit = nullptr;

@@ -1,7 +1,8 @@
 // The restore of the checked memory files into the selected generators:
 // over the ISA host port a file at a time, over COM in one YMODEM batch.
-// Each file's sums are checked again just before it goes; the first file
-// that fails ends the restore with a box naming it and what went before.
+// Each file is read once and its sums checked again just before the restore;
+// those bytes are what goes. The first file that fails ends the restore
+// with a box naming it and what went before.
 
 #include "CArchiveRestorationDlg.h"
 
@@ -10,6 +11,7 @@
 #include "CommandFailureCapture.h"
 #include "CProgressDlg.h"
 #include "GeneratorViewHost.h"
+#include "IsaMemoryFiles.h"
 #include "MemoryFileReader.h"
 #include "MemoryFiles.h"
 #include "MessageTarget.h"
@@ -34,20 +36,25 @@ constexpr double kRestoreSettleSeconds = 2.0;
 
 } // namespace
 
-// A revision-7 file must still hold by the scan's own judgement.
-bool CArchiveRestorationDlg::SumsStillHold(const QStringList& names)
+bool CArchiveRestorationDlg::ReadChecked(const QStringList& names, QList<QByteArray>& bytes)
 {
-    if (m_r40)
-        return true;
+    bytes.clear();
     for (const QString& name : names) {
-        QByteArray bytes;
-        const bool holds = SafeFile::ReadWhole(m_dataFolder + name, kMemoryFileMaxBytes, bytes) == SafeFile::Read::Yes
-                           && MemoryFileReader(bytes).Judge() == MemoryFileReader::Verdict::Sound;
-        if (!holds) {
+        QByteArray file;
+        QString why;
+        if (SafeFile::ReadWhole(m_dataFolder + name, kMemoryFileMaxBytes, file, &why) != SafeFile::Read::Yes) {
+            const QString shown = QDir::toNativeSeparators(m_dataFolder + name);
+            MessageBox(this, PromptText(IDS_CANNOT_OPEN, {shown + QStringLiteral("\n\n") + why}),
+                       PromptText(IDS_RESTORATION_ERROR), MB_OK | MB_ICONSTOP);
+            return false;
+        }
+        // A revision-7 file must still hold by the scan's own judgement.
+        if (!m_r40 && MemoryFileReader(file).Judge() != MemoryFileReader::Verdict::Sound) {
             MessageBox(this, PromptText(IDS_RESTORATION_CHANGED, {name}), PromptText(IDS_RESTORATION_ERROR),
                        MB_OK | MB_ICONSTOP);
             return false;
         }
+        bytes << file;
     }
     return true;
 }
@@ -98,13 +105,14 @@ bool CArchiveRestorationDlg::Restore(CGeneratorView* view, CProgressDlg& progres
     view->GetIdentity(model, firmware, serial);
     const QString rowText = FormatString(IDS_ARCHIVE_GENERATOR_ROW, {model, generator->GetPortName()});
     const QStringList names = CheckedFiles();
-    if (!SumsStillHold(names))
+    QList<QByteArray> bytes;
+    if (!ReadChecked(names, bytes))
         return false;
     bool restored = false;
     bool answering = true;
     switch (generator->GetPortType()) {
-    case PortType::Isa: restored = RestoreOverCard(*generator, rowText, names, progress); break;
-    case PortType::Com: restored = RestoreOverCom(*generator, rowText, names, progress, answering); break;
+    case PortType::Isa: restored = RestoreOverCard(*generator, rowText, names, bytes, progress); break;
+    case PortType::Com: restored = RestoreOverCom(*generator, rowText, names, bytes, progress, answering); break;
     default:
         MessageBox(this, PromptText(IDS_RESTORATION_NO_PORT, {rowText}), PromptText(IDS_RESTORATION_ERROR),
                    MB_OK | MB_ICONSTOP);
@@ -124,7 +132,7 @@ bool CArchiveRestorationDlg::Restore(CGeneratorView* view, CProgressDlg& progres
 }
 
 bool CArchiveRestorationDlg::RestoreOverCard(CGenerator& generator, const QString& rowText, const QStringList& names,
-                                             CProgressDlg& progress)
+                                             const QList<QByteArray>& bytes, CProgressDlg& progress)
 {
     // A file that fails is one box: why (its own words, or the command the
     // generator did not take), then what the generator took before it.
@@ -132,7 +140,7 @@ bool CArchiveRestorationDlg::RestoreOverCard(CGenerator& generator, const QStrin
     QStringList done;
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
-        const ToolResult result = generator.RestoreMemoryFiles(m_dataFolder, name, &progress);
+        const ToolResult result = IsaMemoryFiles(generator, &progress).RestoreMemoryFiles(m_dataFolder, name, bytes[i]);
         if (result.Done()) {
             done << name;
             AddLog(FormatString(IDS_RESTORATION_FILE_DONE, {name, rowText}));
@@ -162,7 +170,7 @@ bool CArchiveRestorationDlg::RestoreOverCard(CGenerator& generator, const QStrin
 }
 
 bool CArchiveRestorationDlg::RestoreOverCom(CGenerator& generator, const QString& rowText, const QStringList& names,
-                                            CProgressDlg& progress, bool& answering)
+                                            const QList<QByteArray>& bytes, CProgressDlg& progress, bool& answering)
 {
     const bool outputs = generator.QueryOutgOn();
     if (outputs) {
@@ -177,12 +185,12 @@ bool CArchiveRestorationDlg::RestoreOverCom(CGenerator& generator, const QString
     YmodemTransfer::Sent sent;
     {
         YmodemTraceFile trace(QStringLiteral("restore.dat"));
-        QStringList paths;
-        for (const QString& name : names)
-            paths << m_dataFolder + name;
+        QList<YmodemTransfer::Outgoing> files;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            files.append({names[i], bytes[i]});
         started = generator.CmdYmdi();
         if (started)
-            sent = YmodemTransfer(generator, &progress).Send(paths);
+            sent = YmodemTransfer(generator, &progress).Send(files);
         else
             generator.ReportPortError();
     }
@@ -197,10 +205,11 @@ bool CArchiveRestorationDlg::RestoreOverCom(CGenerator& generator, const QString
         else
             AddLog(FormatString(IDS_RESTORATION_FILE_NOT_SENT, {names[i], rowText}));
     }
-    // A transfer that failed may have left the generator silent: it is asked
+    // A transfer that failed may have left the generator silent, or at its
+    // commands with part of a block on its command line: it is brought back
     // first, so that the fault is told once, in the box below, and not again
     // by each command after it.
-    answering = !started || sent.whole || generator.CheckLink();
+    answering = !started || sent.whole || generator.RegainCommands();
     if (answering)
         putBack();
     else

@@ -474,8 +474,7 @@ bool CFirmwareUpgradeDlg::CopyNeeded() const
         auto *view = static_cast<CGeneratorView *>(row->data(0, kViewRole).value<void *>());
         if (!GeneratorViewRegistry::IsListed(view) || !view->Connection())
             continue;
-        const PortType type = view->Connection()->GetPortType();
-        if (type == PortType::Com || type == PortType::Gpib)
+        if (view->Connection()->GetPortType() == PortType::Gpib)
             return true;
     }
     return false;
@@ -525,8 +524,8 @@ void CFirmwareUpgradeDlg::FlashSelectedRows()
 {
     CProgressDlg progress(this, true);
     progress.SetStatus(IDC_STATUS1, LoadString(IDS_FIRMWARE_WORKING));
-    // What goes is the bytes that were checked; a transfer that takes a
-    // path gets a private copy of them.
+    // What goes is the bytes that were checked; the transfer that takes a
+    // path (GPIB's) gets a private copy of them.
     FirmwareImage image{m_path, m_bytes, QString()};
     std::optional<QTemporaryDir> folder;
     if (CopyNeeded())

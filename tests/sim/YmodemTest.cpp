@@ -190,6 +190,82 @@ TEST_F(YmodemLine, AFaultForTheSecondFilePlaysThereAlone)
     EXPECT_EQ(send("VERF?\r"), "VERF?\r\n7.011\r\n>");
 }
 
+// A generator that stalls gives its transfer up and takes commands again:
+// as the receiver, the block the host sends from there on is command input,
+// echoed, its CR running a line; as the sender, so is the host's request
+// for the block it no longer sends. Whatever point it gives up at, the next
+// CR ends the line the bytes began and the generator answers after it.
+TEST_F(YmodemLine, AGeneratorThatGivesUpTakesTheRestAsCommands)
+{
+    using Kind = YmodemFault::Kind;
+    // Two blocks of "z.mem"; the first holds a CR, which runs a line.
+    std::string data(256, '\0');
+    data.replace(0, 3, "AB\r");
+    std::string header = std::string("z.mem\0" "256 0", 12);
+    header.resize(128, '\0');
+    const auto frame = [](int number, const std::string& bytes) {
+        const unsigned crc = ymodemCrc(bytes);
+        return std::string{'\x01', char(number), char(255 - number)} + bytes + char(crc >> 8) + char(crc & 0xFF);
+    };
+    const std::string blocks[] = {frame(0, header), frame(1, data.substr(0, 128)), frame(2, data.substr(128))};
+    // The echo of block 1: the CR's line is run, and "Command invalid" counted.
+    const std::string echoOfBlock1 = blocks[1].substr(0, 5) + "\r\nCommand invalid\r\n>" + blocks[1].substr(6);
+    const struct {
+        const char* what;
+        int block;
+        std::size_t taken;  // the blocks (after YMDI) or requests (after YMDO) the transfer took
+        std::string echo;   // of the next one, now command input
+    } receiving[] = {
+        {"the header", 0, 0, blocks[0]},
+        {"a data block", 1, 1, echoOfBlock1},
+        {"the EOT", 3, 3, kEot},
+        {"the EOT, by name", YmodemFault::kAtEot, 3, kEot},
+    };
+    for (const auto& row : receiving) {
+        SCOPED_TRACE(std::string("receiving, at ") + row.what);
+        generator.ymodem().clearFaults();
+        generator.ymodem().fault(YmodemFault::at(Kind::GiveUp, row.block));
+        line = std::make_unique<SerialLine>(generator);
+        send("YMDI \r");
+        const std::string answers[] = {kAck + "C", kAck, kAck};
+        for (std::size_t i = 0; i < row.taken; ++i)
+            EXPECT_EQ(send(blocks[i]), answers[i]) << i;
+        EXPECT_EQ(send(row.taken < 3 ? blocks[row.taken] : kEot), row.echo);
+        Clock::time_point due;
+        EXPECT_FALSE(line->nextDeadline(due)) << "no transfer waits";
+        EXPECT_EQ(send("\r"), "\r\nCommand invalid\r\n>");
+        EXPECT_EQ(send("VERF?\r"), "VERF?\r\n7.011\r\n>");
+        EXPECT_EQ(generator.ymodem().file("z.mem"), std::nullopt);
+    }
+
+    generator.ymodem().put("z.mem", data);
+    // The host's requests: "C" for the header, ACK, "C" for block 1, then an ACK a block.
+    const std::string requests[] = {"C", kAck, "C", kAck, kAck};
+    const std::string sent[] = {blocks[0], "", blocks[1], blocks[2], kEot};
+    const struct {
+        const char* what;
+        int block;
+        std::size_t taken;
+    } sending[] = {
+        {"the header", 0, 0},
+        {"the first data block", 1, 2},
+        {"a later data block", 2, 3},
+        {"the EOT", YmodemFault::kAtEot, 4},
+    };
+    for (const auto& row : sending) {
+        SCOPED_TRACE(std::string("sending, at ") + row.what);
+        generator.ymodem().clearFaults();
+        generator.ymodem().fault(YmodemFault::at(Kind::GiveUp, row.block));
+        line = std::make_unique<SerialLine>(generator);
+        EXPECT_EQ(send("YMDO z.mem\r"), "YMDO z.mem\r\nReady to send\r\n");
+        for (std::size_t i = 0; i < row.taken; ++i)
+            EXPECT_EQ(send(requests[i]), sent[i]) << i;
+        EXPECT_EQ(send(requests[row.taken]), requests[row.taken]);
+        EXPECT_EQ(send("\r"), "\r\nCommand invalid\r\n>");
+        EXPECT_EQ(send("VERF?\r"), "VERF?\r\n7.011\r\n>");
+    }
+}
+
 // A host back at the command line while the generator sends has its
 // command answered at once, whatever the transfer waited for: rb takes the
 // null header and goes, its ACK thrown away as it closes the line; another

@@ -38,7 +38,15 @@ struct YmodemFault {
         LoneCan,          // a CAN and another byte before block `block` or its answer
         StrayBytes,       // `text` before block `block` or its answer
         Silence,          // nothing more from block `block` on
+        GiveUp,           // gives the transfer up at block `block` and goes back
+                          // to its commands, as one that stalled: the host's
+                          // bytes from the first that brings that block (as the
+                          // receiver) or asks for it (as the sender) on are
+                          // command input, echoed. Block 0 is a header; the EOT
+                          // stands where the block after the file's last would
+                          // (or `kAtEot` for whichever block that is).
     };
+    static constexpr int kAtEot = -1;
 
     Kind kind = Kind::Silence;
     int block = 1;

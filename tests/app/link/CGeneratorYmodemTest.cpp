@@ -302,17 +302,19 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
 
 // After the last file the receiver asks for the next header and gets the
 // empty one, which ends its batch: sent again after a NAK, and taken as the
-// end when its answer does not come within its time on the line and two
-// seconds, or when the user cancelled meanwhile (then it goes at once, and
-// no abort: the files are in).
+// end when its answer does not come within its time on the line and a
+// quarter second (a receiver that ends the batch answers at once or never:
+// rb's ACK is lost as it leaves, and the transfer ends with it), or when the
+// user cancelled meanwhile (then it goes at once, and no abort: the files
+// are in).
 TEST_F(YmodemTest, TheBatchEndsWithTheEmptyHeader)
 {
     const QString path = WriteFile(QStringLiteral("z"), "");
     const std::string header = Header(std::string("z\0" "0 0", 5));
     const std::string eot(1, kEot);
     const std::string ack(1, kAck);
-    // 133 characters of 10 bits at 2400 baud, and the two seconds.
-    const int64_t unanswered = 133 * 10 * 1000 / 2400 + 2000;
+    // 133 characters of 10 bits at 2400 baud, and the quarter second.
+    const int64_t unanswered = 133 * 10 * 1000 / 2400 + 250;
     struct Row
     {
         const char* what;
@@ -460,24 +462,22 @@ TEST_F(YmodemTest, SenderFailuresNameTheFile)
     }
 }
 
-TEST_F(YmodemTest, AFileCutWhileSentIsNotReportedAsSent)
+// A file is read whole at its turn: cut on the disk once its header has
+// gone, it still goes as it was read, every block of it.
+TEST_F(YmodemTest, AFileCutWhileSentGoesAsItWasRead)
 {
     const std::string data = Pattern(20000);
     const QString path = WriteFile(QStringLiteral("cut"), data);
-    // Cut to 10000 bytes once the header has gone: nine whole blocks, then the abort.
-    std::vector<Step> steps = {{"", "C"}, {Header(std::string("cut\0" "20000 0", 11)), kAckC}};
-    for (int block = 1; block <= 9; ++block)
-        steps.push_back({Block(block, data.substr(size_t(block - 1) * 1024, 1024)), std::string(1, kAck)});
-    steps.push_back({kAbort, ""});
-    ScriptedPeer peer(port, steps);
+    std::vector<int> lengths(19, 1024);
+    lengths.insert(lengths.end(), 5, 128);
+    ScriptedPeer peer(port, SendSteps("cut", data, lengths));
     peer.onAnswered = [&](size_t step) {
         if (step == 1) {
             EXPECT_TRUE(QFile::resize(path, 10000));
         }
     };
     QString error;
-    EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
-    EXPECT_EQ(error, QStringLiteral("Unable to read the file \"%1\".").arg(path));
+    EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error)) << error.toStdString();
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
 }
 
@@ -488,7 +488,7 @@ TEST_F(YmodemTest, ALostLinkEndsTheSendAtTheFirstFailedPut)
     port.failPutAt = 40; // inside the header
     QString error;
     EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
-    EXPECT_EQ(error, QStringLiteral("Transfer Timed Out."));
+    EXPECT_EQ(error, QStringLiteral("The line to the generator hung up: the link was lost."));
     EXPECT_EQ(port.putAttempts, 41);
     EXPECT_LT(port.now, 100);
 }

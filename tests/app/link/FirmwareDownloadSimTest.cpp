@@ -12,6 +12,8 @@
 #include "ShownResult.h"
 #include "StringTable.h"
 
+#include "LibraryPortHooks.h"
+#include "StalledTransfer.h"
 #include "TestSupport.h"
 
 #include "gensim/FirmwareImage.h"
@@ -103,20 +105,19 @@ TEST_F(FirmwareSerialSimTest, ARefusedImageFlashesNothing)
     EXPECT_EQ(g->flashCount(), 1);
 }
 
-// The private copy is the program's own: a failure with it names the file
-// the user chose.
-TEST_F(FirmwareSerialSimTest, AFailureWithTheCopyNamesTheUsersFile)
+// The serial download sends the bytes it was given: it opens no file, the
+// one the user chose (gone since) no more than a copy of it.
+TEST_F(FirmwareSerialSimTest, TheBytesGivenGoAndNoFileIsOpened)
 {
-    FirmwareImage image = HandedImage(tempDir.path(), fw::makeHeaderImage(7.055, 20000));
-    image.copy = TempPath("gone/firmware.bin");
-    prompter.ExpectMessage(PromptMatch::Text("Unable to open the file \"" + image.file + "\".")
-                               .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
-                           IDOK, MB_OK | MB_ICONERROR);
+    const fw::Image bytes = fw::makeHeaderImage(7.055, 20000);
+    FirmwareImage image = HandedImage(TempPath("gone"), bytes);
     CProgressDlg progress(nullptr, true);
-    EXPECT_FALSE(Shown(gen->DownloadFirmware(image, &progress, false)));
+    EXPECT_TRUE(Shown(gen->DownloadFirmware(image, &progress, false)));
     progress.DestroyWindow();
-    prompter.VerifyAllUsed();
-    EXPECT_EQ(g->flashCount(), 0);
+    EXPECT_FALSE(QFile::exists(image.file));
+    EXPECT_EQ(g->flashCount(), 1);
+    WaitOutReboot();
+    EXPECT_EQ(g->firmware(), "7.055");
 }
 
 TEST_F(FirmwareSerialSimTest, ACancelledBatchKeepsTheFirmwareAndTheLink)
@@ -129,6 +130,56 @@ TEST_F(FirmwareSerialSimTest, ACancelledBatchKeepsTheFirmwareAndTheLink)
     gen->FlushPort();
     EXPECT_NEAR(gen->QueryVerf(), 7.011, 1e-9);
     EXPECT_TRUE(gen->LastCommandSucceeded());
+    EXPECT_EQ(g->flashCount(), 0);
+}
+
+// A generator that stalls gives the transfer up and takes what it hears
+// as commands: the block it was sent then, header, data or EOT, is the last
+// thing the download sends. It fails with one box that says so, nothing of
+// the image beyond that block runs as a command, and the generator answers
+// at once with its old firmware.
+TEST_F(FirmwareSerialSimTest, AStallAtAnyPointFailsWithOneBoxAndNothingMoreGoes)
+{
+    using Fault = gensim::YmodemFault;
+    ScaledClock clock(60); // a sender that missed the stall fails in a second, not a minute
+    const fw::Image image = fw::makeHeaderImage(7.055, 5000); // four 1K blocks, seven of 128; the EOT is block 12
+    const std::string bytes(image.begin(), image.end());
+    for (int block = 0; block <= 12; ++block) {
+        SCOPED_TRACE(block);
+        g->ymodem().clearFaults();
+        g->ymodem().fault(Fault::at(Fault::Kind::GiveUp, block));
+        const std::size_t traced = g->trace().size();
+        const int errors = g->errorCount();
+        prompter.ExpectMessage(PromptMatch::Text(LoadString(IDS_YMODEM_RECEIVER_LEFT)).AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                               IDOK, MB_OK | MB_ICONERROR);
+        EXPECT_FALSE(Download(image));
+        prompter.VerifyAllUsed();
+        const std::size_t end = stall_test::BytesThroughBlock(bytes.size(), block);
+        const std::vector<std::string> ran = stall_test::LinesFrom(g->trace().lines(), traced);
+        EXPECT_EQ(stall_test::LineWithLaterBytes(ran, bytes.substr(end),
+                                                 stall_test::HeaderData("firmware.bin", 5000) + bytes.substr(0, end)),
+                  "");
+        EXPECT_LE(g->errorCount() - errors, 12) << "the lines of one block at most";
+        EXPECT_NEAR(gen->QueryVerf(), 7.011, 1e-9);
+        EXPECT_TRUE(gen->LastCommandSucceeded());
+        EXPECT_EQ(g->flashCount(), 0);
+    }
+}
+
+// A line that hangs up in the middle of the image is a lost link, not a
+// time-out: one box says so, and the connection counts as lost.
+TEST_F(FirmwareSerialSimTest, ALineThatHangsUpIsALostLink)
+{
+    using Fault = gensim::YmodemFault;
+    g->ymodem().fault(Fault::at(Fault::Kind::GiveUp, 3));
+    prompter.ExpectMessage(PromptMatch::Text(LoadString(IDS_YMODEM_LINK_LOST)).AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                           IDOK, MB_OK | MB_ICONERROR);
+    {
+        stall_test::HangUpAtPut hangUp(*g, 4); // the header, then blocks 1 to 3
+        EXPECT_FALSE(Download(fw::makeHeaderImage(7.055, 20000)));
+    }
+    prompter.VerifyAllUsed();
+    EXPECT_TRUE(gen->IsLinkLost());
     EXPECT_EQ(g->flashCount(), 0);
 }
 

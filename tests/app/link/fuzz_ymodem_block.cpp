@@ -43,6 +43,7 @@ bool IsResult(int r)
     case CGenerator::kYmodemBadNumber:
     case CGenerator::kYmodemRepeat:
     case CGenerator::kYmodemCrcError:
+    case CGenerator::kYmodemSenderLeft:
     case CGenerator::kYmodemCancelled: return true;
     default: return false;
     }

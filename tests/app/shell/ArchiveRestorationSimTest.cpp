@@ -16,6 +16,9 @@
 #include "LibraryPortHooks.h"
 #include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
+#include "ResourceIds.h"
+#include "StalledTransfer.h"
+#include "StringTable.h"
 #include "TestSupport.h"
 
 #include "gensim/MemoryImage.h"
@@ -27,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -190,6 +195,71 @@ TEST_F(ArchiveRestorationSimTest, AFailedTransferIsToldOnceWithWhatTheGeneratorT
     }
 }
 
+// A generator that stalls and goes back to its commands, at a header, in
+// the middle of a file, at an EOT or at the batch's end: one box says it
+// stopped taking the file and what it took, the log has a line per file,
+// nothing of the files beyond the block it was sent runs as commands, and
+// it answers at once with its outputs on again.
+TEST_F(ArchiveRestorationSimTest, AGeneratorThatGivesUpIsToldOnceAndTakesCommandsAgain)
+{
+    Start(2400, false);
+    const QString folder = tempDir.path() + "/data/";
+    QFile formatFile(folder + "format.mem");
+    QFile imageFile(folder + "image.mem");
+    ASSERT_TRUE(formatFile.open(QIODevice::ReadOnly) && imageFile.open(QIODevice::ReadOnly));
+    const std::string format = formatFile.readAll().toStdString();
+    const std::string image = imageFile.readAll().toStdString();
+    const std::string formatHeader = stall_test::HeaderData("format.mem", format.size());
+    const QString left = LoadString(IDS_YMODEM_RECEIVER_LEFT);
+    const QString formatFailed = left + "\n\nRestoring \"format.mem\" into the " + kRow + " failed.\n\nRestored into it before: ";
+    const QString imageFailed = left + "\n\nRestoring \"image.mem\" into the " + kRow + " failed.\n\nRestored into it before: ";
+    const QString formatDone = "   Restored format.mem into the " + kRow;
+    const std::size_t second = stall_test::BytesThroughBlock(format.size(), 1);
+    const struct {
+        const char* what;
+        Fault fault;
+        QString text;
+        QStringList log;
+        std::string later; // what must not have gone
+        std::string sent;  // what had gone
+    } rows[] = {
+        {"the first header", Fault::at(Kind::GiveUp, 0).inFile(1), formatFailed + "none",
+         {"   format.mem was not restored into the " + kRow + ": " + left, "   image.mem was not sent to the " + kRow},
+         format + image, formatHeader},
+        {"the middle of the first file", Fault::at(Kind::GiveUp, 2).inFile(1), formatFailed + "none",
+         {"   format.mem was not restored into the " + kRow + ": " + left, "   image.mem was not sent to the " + kRow},
+         format.substr(stall_test::BytesThroughBlock(format.size(), 2)) + image,
+         formatHeader + format.substr(0, stall_test::BytesThroughBlock(format.size(), 2))},
+        {"the second file's EOT", Fault::at(Kind::GiveUp, Fault::kAtEot).inFile(2), imageFailed + "format.mem",
+         {formatDone, "   image.mem was not restored into the " + kRow + ": " + left}, "", format + image},
+        {"the batch's end", Fault::at(Kind::GiveUp, 0).inFile(3),
+         left + "\n\nThe " + kRow + " took every file: format.mem, image.mem.",
+         {formatDone, "   Restored image.mem into the " + kRow}, "", format + image},
+    };
+    ASSERT_GT(format.size(), second) << "the middle is a block of its own";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        g->ymodem().clearFaults();
+        g->ymodem().fault(row.fault);
+        g->execute("OUTG 1");
+        const int logged = tool->LogLines().size();
+        const std::size_t traced = g->trace().size();
+        const int errors = g->errorCount();
+        {
+            ScaledClock clock(10); // the settling after a restore
+            Restore(row.text);
+        }
+        EXPECT_EQ(tool->LogLines().mid(logged), row.log);
+        EXPECT_EQ(stall_test::LineWithLaterBytes(stall_test::LinesFrom(g->trace().lines(), traced), row.later, row.sent),
+                  "");
+        EXPECT_LE(g->errorCount() - errors, 8) << "the lines of one block at most";
+        EXPECT_EQ(g->setting("OUTG"), "1");
+        EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+        EXPECT_TRUE(generator->LastCommandSucceeded());
+    }
+    SaveScreenshot(*tool, QStringLiteral("archive_restoration_stalls"));
+}
+
 // A generator that no longer answers once the transfer failed is told in
 // the same box, with nothing more sent to it; its outputs go back as they
 // were as soon as it answers again.
@@ -214,6 +284,99 @@ TEST_F(ArchiveRestorationSimTest, AGeneratorLeftSilentGetsItsOutputsBackOnceItAn
     ASSERT_TRUE(generator->CheckLink());
     EXPECT_EQ(g->setting("OUTG"), "1");
     EXPECT_EQ(g->ymodem().file("image.mem"), std::nullopt);
+}
+
+// A generator that times the restore out and is back only after the
+// handshake that followed gave up: the late answer to that handshake meets
+// no command. The restore's box said it does not answer; the next command
+// fails quietly instead of being a second box, and the handshake of the
+// reconnect finds the generator and puts its outputs back.
+TEST_F(ArchiveRestorationSimTest, AGeneratorBackJustAfterTheRestoreGaveUpIsNoSecondBox)
+{
+    // The handshake after the abort is answered 2 s late, after its own 1 s.
+    class LateAfterTheAbort : public ScaledClock
+    {
+    public:
+        explicit LateAfterTheAbort(gensim::Generator& g)
+            : ScaledClock(60) // the sender's minute
+            , m_generator(g)
+        {
+        }
+        int32_t PutChar(PortId id, int32_t c) override
+        {
+            m_cans = c == 0x18 ? m_cans + 1 : 0;
+            if (m_cans == 8)
+                m_generator.faults().add(gensim::Fault::slowPrompt(2000, 1));
+            return ScaledClock::PutChar(id, c);
+        }
+
+    private:
+        gensim::Generator& m_generator;
+        int m_cans = 0;
+    };
+    Start(2400, false);
+    g->ymodem().fault(Fault::at(Kind::Silence, 2).inFile(1));
+    g->execute("OUTG 1");
+    {
+        LateAfterTheAbort late(*g);
+        Restore("Transfer Timed Out.\n\nRestoring \"format.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: none\n\nThe " + kRow
+                + " does not answer now: its outputs are put back as they were once it is reconnected.");
+    }
+    // At once, while the late prompt is still on its way: no box.
+    generator->QueryVerf();
+    prompter.VerifyAllUsed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(generator->CheckLink());
+    EXPECT_EQ(g->setting("OUTG"), "1");
+    EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+    EXPECT_TRUE(generator->LastCommandSucceeded());
+}
+
+// A file changed on the disk after the restore checked it, while the one
+// before it goes: what goes is what was read and checked, byte for byte,
+// and the log says so of each.
+TEST_F(ArchiveRestorationSimTest, AFileChangedDuringTheRestoreGoesAsItWasChecked)
+{
+    Start(2400, false);
+    const QString images = tempDir.path() + "/data/image.mem";
+    QFile file(images);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray checked = file.readAll();
+    file.close();
+    QByteArray flipped = checked;
+    flipped[flipped.size() - 1] = char(flipped.back() ^ 0x5A);
+    g->ymodem().setTaker([&](const std::string& name, const std::string& bytes) {
+        g->takeMemoryFile(name, bytes);
+        if (name == "format.mem")
+            Put(images, flipped.toStdString());
+    });
+    {
+        ScaledClock clock(10); // the settling after a restore
+        Restore();
+    }
+    EXPECT_EQ(RestoreLog(), (QStringList{"   Restored format.mem into the " + kRow,
+                                         "   Restored image.mem into the " + kRow}));
+    EXPECT_EQ(g->ymodem().file("image.mem"), checked.toStdString());
+    EXPECT_TRUE(g->item(ItemKind::Image, "imgA"));
+}
+
+// A line that hangs up in the middle of a file is a lost link, not a
+// time-out: the one box says so, and that the generator does not answer.
+TEST_F(ArchiveRestorationSimTest, ALineThatHangsUpIsToldAsALostLink)
+{
+    Start(2400, false);
+    g->ymodem().fault(Fault::at(Kind::GiveUp, 2).inFile(1));
+    {
+        stall_test::HangUpAtPut hangUp(*g, 3); // the header, then blocks 1 and 2
+        Restore(LoadString(IDS_YMODEM_LINK_LOST) + "\n\nRestoring \"format.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: none\n\nThe " + kRow
+                + " does not answer now: its outputs are put back as they were once it is reconnected.");
+    }
+    EXPECT_EQ(RestoreLog(), (QStringList{"   format.mem was not restored into the " + kRow + ": "
+                                             + LoadString(IDS_YMODEM_LINK_LOST),
+                                         "   image.mem was not sent to the " + kRow}));
+    EXPECT_TRUE(generator->IsLinkLost());
 }
 
 } // namespace

@@ -21,7 +21,9 @@
 #include "LibraryPortHooks.h"
 #include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
+#include "ResourceIds.h"
 #include "ScopedTimeScale.h"
+#include "StringTable.h"
 #include "TestSupport.h"
 
 #include "gensim/MemoryImage.h"
@@ -141,6 +143,41 @@ protected:
 
 private:
     bool m_pressed = false;
+};
+
+// Once the card unpacks the first file of a restore, the second file on
+// the disk gets another image name: what the restore read before is what
+// must reach the card.
+class RenameImageOnceUnpacking : public QObject {
+public:
+    explicit RenameImageOnceUnpacking(const QString &folder) : m_folder(folder)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~RenameImageOnceUnpacking() override { QCoreApplication::instance()->removeEventFilter(this); }
+    RenameImageOnceUnpacking(const RenameImageOnceUnpacking &) = delete;
+    RenameImageOnceUnpacking &operator=(const RenameImageOnceUnpacking &) = delete;
+    bool renamed = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (renamed || !label || !label->text().startsWith("Unpacking Data") || !label->text().endsWith("format.mem"))
+            return false;
+        renamed = true;
+        QFile file(m_folder + "image.mem");
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray bytes = file.readAll();
+        bytes.replace("imgA", "imgB");
+        file.seek(0);
+        file.write(bytes);
+        return false;
+    }
+
+private:
+    QString m_folder;
 };
 
 class ArchiveToolsSimTest : public PlatformTest {
@@ -404,9 +441,9 @@ TEST_F(ArchiveToolsSimTest, TheFilesChosenInTheTreeAreTheFilesExtracted)
 }
 
 // The first generator stops in the middle of its transfer: one box says
-// that the extraction failed, how (the transfer stopped, and the command
-// after it went unheard) and that its folder was kept; the second
-// generator is extracted after it.
+// that the extraction failed, how (the transfer stopped), that its folder
+// was kept and that its outputs are off until it is reconnected, which puts
+// them back on; the second generator is extracted after it.
 TEST_F(ArchiveToolsSimTest, ACutTransferIsOneBoxThatNamesItAndTheKeptFolderAndTheNextGeneratorGoesOn)
 {
     gensim::Generator &cut = sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100001",
@@ -439,9 +476,9 @@ TEST_F(ArchiveToolsSimTest, ACutTransferIsOneBoxThatNamesItAndTheKeptFolderAndTh
     for (int i = 0; i < 2; ++i)
         tool->OnClick(tool->Tree()->topLevelItem(i));
 
-    const QString failed = "VG-7000 on Com-1 Extraction Failed!\n\nThe transfer stopped after 0 of the 5 files.\n\n"
-                           "Command: \"OUTG 1\"\nThe port did not echo a sent character in the required minimum "
-                           "time. The folder \"" + QDir::cleanPath(cutFolder) + "\" is as it was.";
+    const QString failed = "VG-7000 on Com-1 Extraction Failed!\n\nThe transfer stopped after 0 of the 5 files. The "
+                           "folder \"" + QDir::cleanPath(cutFolder) + "\" is as it was.\n\nThe VG-7000 on Com-1 does "
+                           "not answer now: its video outputs are off until it is reconnected.";
     prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
     prompter.ExpectMessage(PromptMatch::Text(failed + "\n\nContinue with the next generator?"), IDYES);
     {
@@ -457,6 +494,123 @@ TEST_F(ArchiveToolsSimTest, ACutTransferIsOneBoxThatNamesItAndTheKeptFolderAndTh
               (QStringList{"dir.mem", "format.mem", "image.mem", "path.mem", "sequence.mem"}));
     EXPECT_EQ(QDir(tempDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"cut", "next"}));
+    EXPECT_EQ(cut.setting("OUTG"), "0");
+    cut.faults().clear();
+    ASSERT_TRUE(Generators().GetRowView(0)->GetGenerator()->CheckLink());
+    EXPECT_EQ(cut.setting("OUTG"), "1") << "back on with the link";
+}
+
+// A generator that stalls and goes back to its commands while it sends, at
+// the first header, in the middle of a file or where an EOT was due: one
+// box says the transfer stopped and why, the folder is as it was, nothing
+// more went to the generator after its echo of the request it took for a
+// command (no NAK, no abort), and its outputs are on again.
+TEST_F(ArchiveToolsSimTest, AGeneratorThatStopsSendingIsOneBoxAndItsOutputsComeBackOn)
+{
+    using Fault = gensim::YmodemFault;
+    gensim::Generator &g = sim.addGenerator({.model = "VG-7000", .firmware = "7.05", .serial = "100001",
+                                             .baudRate = 2400, .link = ""});
+    for (const char *name : {"fmtA", "fmtB", "fmtC"})
+        g.seed(ItemKind::Format, SimFormat(name));
+    g.seed(ItemKind::Image, SimImage("imgA"));
+    sim.start();
+    setenv("MORVANE_COM1", g.comPath().c_str(), 1);
+    window = ShowMainWindow();
+    AnswerPortDialogCom(prompter, 1);
+    ASSERT_TRUE(Generators().Connect(false));
+    ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
+    auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    const QString folder = tempDir.path() + "/kept/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile old(folder + "format.mem");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("the archive before") > 0);
+    }
+    const QStringList before = Tree(folder);
+    tool->Items()[0]->folder = folder;
+    tool->OnClick(tool->Tree()->topLevelItem(0));
+    ASSERT_GT(g.memoryFile("format.mem")->size(), 256u) << "a block in the middle";
+
+    const QString stopped = "VG-7000 on Com-1 Extraction Failed!\n\nThe transfer stopped after %1 of the 5 files.\n\n"
+                            + LoadString(IDS_YMODEM_SENDER_LEFT) + " The folder \"" + QDir::cleanPath(folder)
+                            + "\" is as it was.";
+    const struct {
+        const char *what;
+        Fault fault;
+        int received;
+    } rows[] = {
+        {"the first header", Fault::at(Fault::Kind::GiveUp, 0).inFile(1), 0},
+        {"the middle of the first file", Fault::at(Fault::Kind::GiveUp, 2).inFile(1), 0},
+        {"the second file's EOT", Fault::at(Fault::Kind::GiveUp, Fault::kAtEot).inFile(2), 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        g.ymodem().clearFaults();
+        g.ymodem().fault(row.fault);
+        const std::size_t traced = g.trace().size();
+        prompter.ExpectMessage(PromptMatch::Caption("Extract Data..."), IDYES);
+        prompter.ExpectMessage(PromptMatch::Text(stopped.arg(row.received)), IDOK);
+        {
+            ScaledClock clock(20); // a receiver that misses the stall waits out its ten reads
+            tool->OnArchive();
+        }
+        prompter.VerifyAllUsed();
+        EXPECT_EQ(Tree(folder), before);
+        // After the transfer: the one request it echoed, then commands.
+        int echoed = 0;
+        const std::vector<std::string> lines = g.trace().lines();
+        for (std::size_t i = traced; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].find_first_of("\x15\x18"), std::string::npos) << "a NAK or a CAN reached its commands";
+            if (lines[i] == "C" || lines[i] == "\x06")
+                ++echoed;
+        }
+        EXPECT_EQ(echoed, 1);
+        EXPECT_EQ(g.setting("OUTG"), "1");
+        CGenerator *generator = Generators().GetRowView(0)->GetGenerator();
+        EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9) << "answered at once, without a box";
+        EXPECT_TRUE(generator->LastCommandSucceeded());
+    }
+}
+
+// An ISA restore writes the bytes it read and checked before the first file
+// went, not what the disk holds by the time a later file's turn comes.
+TEST_F(ArchiveToolsSimTest, AnIsaRestoreWritesTheBytesItRead)
+{
+    gensim::Generator &card = sim.addGenerator({.model = "VG-7000", .firmware = "3.05", .serial = "100004",
+                                                .baudRate = 9600, .link = "", .pty = false, .isaSlot = 0});
+    sim.start();
+    window = std::make_unique<CMainWindow>();
+    window->CreateFrame();
+    AnswerPortDialog(prompter, PortAddress::Isa(0));
+    ASSERT_TRUE(Generators().Connect(false));
+    const QString folder = tempDir.path() + "/r40/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const gensim::MemoryImage image(3.05);
+    const std::pair<const char *, std::string> files[] = {{"system.sys", image.systemFile()},
+                                                          {"format.mem", image.formatFile({SimFormat("fmtA")})},
+                                                          {"image.mem", image.imageFile({SimImage("imgA")})}};
+    for (const auto &[name, bytes] : files) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    ASSERT_TRUE(window->ShowTool(ToolSlot::Restoration));
+    auto *restoration = static_cast<CArchiveRestorationDlg *>(window->Tool(ToolSlot::Restoration));
+    restoration->ScanFolder(folder);
+    ASSERT_TRUE(restoration->IsR40());
+    restoration->Generators()->topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(restoration->RestoreButton()->isEnabled());
+    RenameImageOnceUnpacking rename(folder);
+    prompter.ExpectMessage(PromptMatch::Caption("Restore Data..."), IDOK);
+    {
+        ScaledClock clock(20); // the settling after the restore
+        restoration->OnRestore();
+    }
+    prompter.VerifyAllUsed();
+    ASSERT_TRUE(rename.renamed);
+    EXPECT_TRUE(card.item(ItemKind::Format, "fmtA"));
+    EXPECT_TRUE(card.item(ItemKind::Image, "imgA"));
+    EXPECT_FALSE(card.item(ItemKind::Image, "imgB"));
 }
 
 // Each "&Archive" leaves a line per generator in the tool's log: the files

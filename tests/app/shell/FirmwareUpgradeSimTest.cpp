@@ -17,6 +17,7 @@
 #include "DataKindRegistry.h"
 #include "ProgramTools.h"
 #include "ResourceIds.h"
+#include "StalledTransfer.h"
 #include "StringTable.h"
 #include "TestSupport.h"
 
@@ -261,33 +262,6 @@ TEST_F(FirmwareUpgradeSimTest, BrowseRefusesAFifoADeviceAndAHugeFileAtOnce)
     }
 }
 
-// A serial transfer sends a private copy of the checked bytes: where none
-// can be made, one box says why and nothing is sent.
-TEST_F(FirmwareUpgradeSimTest, ACopyThatCannotBeMadeSaysSoAndSendsNothing)
-{
-    Connect(1);
-    CFirmwareUpgradeDlg *tool = OpenTool();
-    ASSERT_NE(tool, nullptr);
-    Browse(*tool, WriteImage("a", fw::makeHeaderImage(7.045, 8000, 1)));
-    tool->List()->topLevelItem(0)->setSelected(true);
-    // Temporary folders go into a file: none can be made there.
-    const QByteArray saved = qgetenv("TMPDIR");
-    QFile(TempPath("no-folder")).open(QIODevice::WriteOnly);
-    qputenv("TMPDIR", QFile::encodeName(TempPath("no-folder")));
-    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
-    prompter.ExpectMessage(PromptMatch::Text("The firmware file could not be copied for the download: Not a directory.")
-                               .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
-                           IDOK, MB_OK | MB_ICONWARNING);
-    ClickFlash(*tool);
-    if (saved.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", saved);
-    prompter.VerifyAllUsed();
-    EXPECT_EQ(sim.generator(0).flashCount(), 0);
-    EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 1);
-}
-
 // A transfer the generator stops answering: one box names the fault and
 // none speaks of a cancel the user never made; nothing was flashed, so the
 // generator stays connected.
@@ -310,6 +284,52 @@ TEST_F(FirmwareUpgradeSimTest, ACutTransferIsOneBoxThatNamesIt)
     EXPECT_EQ(sim.generator(0).flashCount(), 0);
     EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 1);
     EXPECT_FALSE(tool->IsBusyOperating());
+}
+
+// A generator that stalls and goes back to its commands at the header, in
+// the middle of the image or at its EOT: one box says it stopped taking the
+// file, no "FLASH in Progress..." follows, and it stays connected, running
+// its old firmware, with nothing of the image beyond the block it was sent
+// run as commands.
+TEST_F(FirmwareUpgradeSimTest, AGeneratorThatGivesUpIsOneBoxAndKeepsItsFirmware)
+{
+    using Fault = gensim::YmodemFault;
+    Connect(1);
+    CFirmwareUpgradeDlg *tool = OpenTool();
+    ASSERT_NE(tool, nullptr);
+    const fw::Image image = fw::makeHeaderImage(7.045, 8000, 1); // seven 1K blocks, then seven of 128
+    const std::string bytes(image.begin(), image.end());
+    Browse(*tool, WriteImage("a", image));
+    gensim::Generator &g = sim.generator(0);
+    const struct {
+        const char *what;
+        int block;
+        std::size_t through; // of the image, the bytes on the line when it gave up
+    } rows[] = {{"the header", 0, 0}, {"the middle", 4, 4096}, {"the EOT", Fault::kAtEot, 8000}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        g.ymodem().clearFaults();
+        g.ymodem().fault(Fault::at(Fault::Kind::GiveUp, row.block));
+        const std::size_t traced = g.trace().size();
+        tool->List()->topLevelItem(0)->setSelected(true);
+        prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
+        prompter.ExpectMessage(PromptMatch::Text(LoadString(IDS_YMODEM_RECEIVER_LEFT))
+                                   .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                               IDOK, MB_OK | MB_ICONERROR);
+        ClickFlash(*tool);
+        prompter.VerifyAllUsed();
+        ASSERT_EQ(window->GetGeneratorListView()->GetRowCount(), 1) << "not dropped";
+        EXPECT_EQ(Rows(*tool), 1);
+        EXPECT_EQ(stall_test::LineWithLaterBytes(stall_test::LinesFrom(g.trace().lines(), traced),
+                                                 bytes.substr(row.through),
+                                                 stall_test::HeaderData("firmware.bin", 8000) + bytes.substr(0, row.through)),
+                  "");
+        EXPECT_EQ(g.flashCount(), 0);
+        EXPECT_EQ(g.firmware(), "7.035");
+        CGenerator *generator = window->GetGeneratorListView()->GetRowView(0)->GetGenerator();
+        EXPECT_NEAR(generator->QueryVerf(), 7.035, 1e-9) << "answered at once, without a box";
+        EXPECT_TRUE(generator->LastCommandSucceeded());
+    }
 }
 
 TEST_F(FirmwareUpgradeSimTest, QuestionsBeforeAnythingIsSent)
@@ -435,6 +455,42 @@ TEST_F(FirmwareUpgradeGpibSimTest, BothSendFormsFlash)
     std::this_thread::sleep_for(std::chrono::milliseconds(kRebootMs + 150));
     for (size_t g = 0; g < 2; ++g)
         EXPECT_EQ(sim.generator(g).firmware(), "7.055") << g;
+}
+
+// The GPIB send takes a path: a private copy of the checked bytes. Where
+// none can be made, one box says why and nothing is sent.
+TEST_F(FirmwareUpgradeGpibSimTest, ACopyThatCannotBeMadeSaysSoAndSendsNothing)
+{
+    AnswerPortDialog(prompter, PortAddress::Gpib(5));
+    ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
+    ASSERT_TRUE(window->Router().Execute(ID_UPDATE_FIRMWARE));
+    auto *tool = dynamic_cast<CFirmwareUpgradeDlg *>(window->Tool(ToolSlot::Firmware));
+    ASSERT_NE(tool, nullptr);
+    const fw::Image image = fw::makeHeaderImage(7.055, 8000, 1);
+    const QString path = TempPath("Firmware.bin");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
+    file.close();
+    prompter.ExpectFile(PromptMatch::Id(IDS_FIRMWARE_SELECT_TITLE), {true, {path}, 1});
+    tool->OnBrowse();
+    tool->List()->topLevelItem(0)->setSelected(true);
+    // Temporary folders go into a file: none can be made there.
+    const QByteArray saved = qgetenv("TMPDIR");
+    QFile(TempPath("no-folder")).open(QIODevice::WriteOnly);
+    qputenv("TMPDIR", QFile::encodeName(TempPath("no-folder")));
+    prompter.ExpectMessage(PromptMatch::Id(IDS_FIRMWARE_CONFIRM), IDYES);
+    prompter.ExpectMessage(PromptMatch::Text("The firmware file could not be copied for the download: Not a directory.")
+                               .AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                           IDOK, MB_OK | MB_ICONWARNING);
+    tool->OnFlash();
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(sim.generator(0).flashCount(), 0);
+    EXPECT_EQ(window->GetGeneratorListView()->GetRowCount(), 1);
 }
 
 } // namespace

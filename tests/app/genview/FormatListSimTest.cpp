@@ -14,6 +14,7 @@
 #include "ScopedTimeScale.h"
 #include "StatusRecorder.h"
 #include "TestSupport.h"
+#include "WhenLabelShows.h"
 
 #include "gensim/Population.h"
 #include "gensim/Simulator.h"
@@ -213,29 +214,13 @@ TEST_F(FormatListSimTest, AListSavedFromOneGeneratorLoadsIntoAnotherWithItsMarks
 }
 
 // Calls then once, when a progress dialog first paints step as its second line.
-class AtStep : public QObject {
-public:
-    AtStep(QString step, std::function<void()> then) : m_step(std::move(step)), m_then(std::move(then))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~AtStep() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *label = qobject_cast<QLabel *>(watched);
-        if (m_then && event->type() == QEvent::Paint && label && label->objectName() == ControlName(IDC_STATUS2)
-            && label->text() == m_step) {
-            m_then();
-            m_then = nullptr;
-        }
-        return false;
-    }
-
-private:
-    QString m_step;
-    std::function<void()> m_then;
-};
+WhenLabelShows AtStep(const QString &step, std::function<void()> then)
+{
+    const auto isStep = [step](const QLabel &label) {
+        return label.objectName() == ControlName(IDC_STATUS2) && label.text() == step;
+    };
+    return WhenLabelShows(isStep, [then = std::move(then)](QLabel &) { then(); });
+}
 
 // The link drops halfway through the marks: no row is marked by a question
 // that got no answer, and the list shown stays; after Reconnect the same
@@ -250,7 +235,8 @@ TEST_F(FormatListSimTest, ALoadCutByALostLinkLeavesTheListAsItWas)
     CGenerator &generator = *b.GetGenerator();
     const size_t mark = Mark(1);
     {
-        AtStep cut(QStringLiteral("Loaded: 50%"), [this] { sim.generator(1).fault(gensim::Fault::dropLink()); });
+        const WhenLabelShows cut
+            = AtStep(QStringLiteral("Loaded: 50%"), [this] { sim.generator(1).fault(gensim::Fault::dropLink()); });
         ScopedTimeScale lost("0.1");
         Load(b, path, [this] {
             prompter.ExpectMessage(PromptMatch::Caption(QStringLiteral("Communication Error")), IDOK);

@@ -13,6 +13,7 @@
 #include "ShellTestSupport.h"
 #include "SystemRecord.h"
 
+#include "BoxScreenshot.h"
 #include "KilledSwap.h"
 #include "PortDialogAnswer.h"
 
@@ -135,17 +136,6 @@ protected:
         tool.OnConvert();
     }
 
-    // The last box the user got, drawn as the program shows one, for a
-    // person to look at.
-    void SaveLastBoxScreenshot(QMessageBox::Icon icon, const QString &name)
-    {
-        const std::vector<PromptRecord> boxes = prompter.Messages();
-        ASSERT_FALSE(boxes.empty());
-        QMessageBox shown(icon, boxes.back().caption, boxes.back().text, QMessageBox::Ok);
-        shown.show();
-        SaveScreenshot(shown, name);
-    }
-
     QString data;
     QString destination;
 };
@@ -160,7 +150,7 @@ TEST_F(ArchiveFolderRecoveryTest, TheScanMendsTheFolderBeforeItReadsItAndTellsIt
                            MB_OK | MB_ICONINFORMATION);
     tool.ScanFolder(archive);
     prompter.VerifyAllUsed();
-    SaveLastBoxScreenshot(QMessageBox::Information, QStringLiteral("folder_recovery_mended"));
+    SaveLastBoxScreenshot(prompter, QMessageBox::Information, QStringLiteral("folder_recovery_mended"));
     ASSERT_EQ(tool.Tree()->topLevelItemCount(), 5) << "the old files, listed as they are again";
     QStringList tree;
     for (const auto &[name, bytes] : kRecoveryOld)
@@ -175,7 +165,7 @@ TEST_F(ArchiveFolderRecoveryTest, TheScanMendsTheFolderBeforeItReadsItAndTellsIt
                            MB_OK | MB_ICONWARNING);
     tool.ScanFolder(archive);
     prompter.VerifyAllUsed();
-    SaveLastBoxScreenshot(QMessageBox::Warning, QStringLiteral("folder_recovery_not_mended"));
+    SaveLastBoxScreenshot(prompter, QMessageBox::Warning, QStringLiteral("folder_recovery_not_mended"));
     EXPECT_EQ(tool.Tree()->topLevelItemCount(), 5);
 }
 

@@ -25,6 +25,7 @@
 #include "ScopedTimeScale.h"
 #include "StringTable.h"
 #include "TestSupport.h"
+#include "WhenLabelShows.h"
 
 #include "gensim/MemoryImage.h"
 #include "gensim/Simulator.h"
@@ -37,6 +38,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -93,92 +96,42 @@ QStringList Tree(const QString &folder)
 
 // The generator stops, as a simulator that was stopped does, once the
 // transfer has begun: its commands go unheard too.
-class SilenceOnceReceiving : public QObject {
-public:
-    explicit SilenceOnceReceiving(gensim::Generator &g) : m_generator(g)
-    {
-        m_generator.ymodem().fault(gensim::YmodemFault::at(gensim::YmodemFault::Kind::Silence, 2));
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~SilenceOnceReceiving() override { QCoreApplication::instance()->removeEventFilter(this); }
-    SilenceOnceReceiving(const SilenceOnceReceiving &) = delete;
-    SilenceOnceReceiving &operator=(const SilenceOnceReceiving &) = delete;
+std::unique_ptr<WhenLabelShows> SilenceOnceReceiving(gensim::Generator &generator)
+{
+    generator.ymodem().fault(gensim::YmodemFault::at(gensim::YmodemFault::Kind::Silence, 2));
+    return std::make_unique<WhenLabelShows>(WhenLabelShows::TextStarts("Receiving"), [&generator](QLabel &) {
+        generator.faults().add(gensim::Fault::silence(gensim::Fault::kForever));
+    });
+}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *label = qobject_cast<QLabel *>(watched);
-        if (!m_silent && event->type() == QEvent::Paint && label && label->text().startsWith("Receiving")) {
-            m_silent = true;
-            m_generator.faults().add(gensim::Fault::silence(gensim::Fault::kForever));
-        }
-        return false;
-    }
-
-private:
-    gensim::Generator &m_generator;
-    bool m_silent = false;
-};
-
-// The user presses the progress box's Cancel once the transfer has begun.
-class CancelOnceReceiving : public QObject {
-public:
-    CancelOnceReceiving() { QCoreApplication::instance()->installEventFilter(this); }
-    ~CancelOnceReceiving() override { QCoreApplication::instance()->removeEventFilter(this); }
-    CancelOnceReceiving(const CancelOnceReceiving &) = delete;
-    CancelOnceReceiving &operator=(const CancelOnceReceiving &) = delete;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *label = qobject_cast<QLabel *>(watched);
-        if (!m_pressed && event->type() == QEvent::Paint && label && label->text().startsWith("Receiving"))
-            if (auto *progress = dynamic_cast<CProgressDlg *>(label->window())) {
-                m_pressed = true;
-                // After the paint, as a user's click comes.
-                QMetaObject::invokeMethod(progress->CancelButton(), &QAbstractButton::click, Qt::QueuedConnection);
-            }
-        return false;
-    }
-
-private:
-    bool m_pressed = false;
-};
+// The user presses the progress box's Cancel once the transfer has begun,
+// after the paint, as a user's click comes.
+std::unique_ptr<WhenLabelShows> CancelOnceReceiving()
+{
+    return std::make_unique<WhenLabelShows>(WhenLabelShows::TextStarts("Receiving"), [](QLabel &label) {
+        if (auto *progress = dynamic_cast<CProgressDlg *>(label.window()))
+            QMetaObject::invokeMethod(progress->CancelButton(), &QAbstractButton::click, Qt::QueuedConnection);
+    });
+}
 
 // Once the card unpacks the first file of a restore, the second file on
 // the disk gets another image name: what the restore read before is what
 // must reach the card.
-class RenameImageOnceUnpacking : public QObject {
-public:
-    explicit RenameImageOnceUnpacking(const QString &folder) : m_folder(folder)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~RenameImageOnceUnpacking() override { QCoreApplication::instance()->removeEventFilter(this); }
-    RenameImageOnceUnpacking(const RenameImageOnceUnpacking &) = delete;
-    RenameImageOnceUnpacking &operator=(const RenameImageOnceUnpacking &) = delete;
-    bool renamed = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *) override
-    {
-        auto *label = qobject_cast<QLabel *>(watched);
-        if (renamed || !label || !label->text().startsWith("Unpacking Data") || !label->text().endsWith("format.mem"))
-            return false;
-        renamed = true;
-        QFile file(m_folder + "image.mem");
+std::unique_ptr<WhenLabelShows> RenameImageOnceUnpacking(const QString &folder)
+{
+    const auto unpackingFormats = [](const QLabel &label) {
+        return label.text().startsWith("Unpacking Data") && label.text().endsWith("format.mem");
+    };
+    return std::make_unique<WhenLabelShows>(unpackingFormats, [folder](QLabel &) {
+        QFile file(folder + "image.mem");
         if (!file.open(QIODevice::ReadWrite))
-            return false;
+            return;
         QByteArray bytes = file.readAll();
         bytes.replace("imgA", "imgB");
         file.seek(0);
         file.write(bytes);
-        return false;
-    }
-
-private:
-    QString m_folder;
-};
+    });
+}
 
 class ArchiveToolsSimTest : public PlatformTest {
 protected:
@@ -199,6 +152,22 @@ protected:
     }
 
     CGeneratorListView &Generators() { return *window->GetGeneratorListView(); }
+
+    // Connects the generators on ports, in order, through the port dialog,
+    // and opens the extraction tool over them; null when either fails.
+    CArchiveExtractionDlg *OpenExtractionOver(std::initializer_list<PortAddress> ports)
+    {
+        if (!window)
+            window = ShowMainWindow();
+        for (const PortAddress &port : ports) {
+            AnswerPortDialog(prompter, port);
+            if (!Generators().Connect(false))
+                return nullptr;
+        }
+        if (!window->ShowTool(ToolSlot::Extraction))
+            return nullptr;
+        return static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    }
 
     gensim::test::DriverSocketPath socket;
     gensim::Simulator sim;
@@ -222,16 +191,9 @@ TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailu
     setenv("MORVANE_COM2", later.comPath().c_str(), 1);
     window = std::make_unique<CMainWindow>();
     window->CreateFrame();
-    AnswerPortDialogCom(prompter, 1);
-    ASSERT_TRUE(Generators().Connect(false));
-    AnswerPortDialog(prompter, PortAddress::Isa(0));
-    ASSERT_TRUE(Generators().Connect(false));
-    AnswerPortDialogCom(prompter, 2);
-    ASSERT_TRUE(Generators().Connect(false));
+    auto *tool = OpenExtractionOver({PortAddress::Com(1), PortAddress::Isa(0), PortAddress::Com(2)});
+    ASSERT_NE(tool, nullptr);
     ASSERT_EQ(Generators().GetRowCount(), 3);
-
-    ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
-    auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
     ASSERT_EQ(tool->Items().size(), 3u);
     const QString comFolder = tempDir.path() + "/com3/";
     const QString isaFolder = tempDir.path() + "/isa0/";
@@ -404,11 +366,8 @@ TEST_F(ArchiveToolsSimTest, TheFilesChosenInTheTreeAreTheFilesExtracted)
     g.seed(ItemKind::Image, SimImage("imgA"));
     sim.start();
     setenv("MORVANE_COM1", g.comPath().c_str(), 1);
-    window = ShowMainWindow();
-    AnswerPortDialogCom(prompter, 1);
-    ASSERT_TRUE(Generators().Connect(false));
-    ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
-    auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    auto *tool = OpenExtractionOver({PortAddress::Com(1)});
+    ASSERT_NE(tool, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
     QTreeWidget &tree = *tool->Tree();
     QTreeWidgetItem &root = *tree.topLevelItem(0);
@@ -455,13 +414,8 @@ TEST_F(ArchiveToolsSimTest, ACutTransferIsOneBoxThatNamesItAndTheKeptFolderAndTh
     sim.start();
     setenv("MORVANE_COM1", cut.comPath().c_str(), 1);
     setenv("MORVANE_COM2", next.comPath().c_str(), 1);
-    window = ShowMainWindow();
-    AnswerPortDialogCom(prompter, 1);
-    ASSERT_TRUE(Generators().Connect(false));
-    AnswerPortDialogCom(prompter, 2);
-    ASSERT_TRUE(Generators().Connect(false));
-    ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
-    auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    auto *tool = OpenExtractionOver({PortAddress::Com(1), PortAddress::Com(2)});
+    ASSERT_NE(tool, nullptr);
     ASSERT_EQ(tool->Items().size(), 2u);
     const QString cutFolder = tempDir.path() + "/cut/";
     const QString nextFolder = tempDir.path() + "/next/";
@@ -485,7 +439,7 @@ TEST_F(ArchiveToolsSimTest, ACutTransferIsOneBoxThatNamesItAndTheKeptFolderAndTh
         // The receiver's ten waits for a block, and the echo that does not come.
         ScaledClock transferWaits(20);
         ScopedTimeScale echoWait("0.1");
-        SilenceOnceReceiving stop(cut);
+        const auto stop = SilenceOnceReceiving(cut);
         tool->OnArchive();
     }
     prompter.VerifyAllUsed();
@@ -515,11 +469,8 @@ TEST_F(ArchiveToolsSimTest, AGeneratorThatStopsSendingIsOneBoxAndItsOutputsComeB
     g.seed(ItemKind::Image, SimImage("imgA"));
     sim.start();
     setenv("MORVANE_COM1", g.comPath().c_str(), 1);
-    window = ShowMainWindow();
-    AnswerPortDialogCom(prompter, 1);
-    ASSERT_TRUE(Generators().Connect(false));
-    ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
-    auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    auto *tool = OpenExtractionOver({PortAddress::Com(1)});
+    ASSERT_NE(tool, nullptr);
     const QString folder = tempDir.path() + "/kept/";
     ASSERT_TRUE(QDir().mkpath(folder));
     {
@@ -600,14 +551,14 @@ TEST_F(ArchiveToolsSimTest, AnIsaRestoreWritesTheBytesItRead)
     ASSERT_TRUE(restoration->IsR40());
     restoration->Generators()->topLevelItem(0)->setSelected(true);
     ASSERT_TRUE(restoration->RestoreButton()->isEnabled());
-    RenameImageOnceUnpacking rename(folder);
+    const auto rename = RenameImageOnceUnpacking(folder);
     prompter.ExpectMessage(PromptMatch::Caption("Restore Data..."), IDOK);
     {
         ScaledClock clock(20); // the settling after the restore
         restoration->OnRestore();
     }
     prompter.VerifyAllUsed();
-    ASSERT_TRUE(rename.renamed);
+    ASSERT_TRUE(rename->Done());
     EXPECT_TRUE(card.item(ItemKind::Format, "fmtA"));
     EXPECT_TRUE(card.item(ItemKind::Image, "imgA"));
     EXPECT_FALSE(card.item(ItemKind::Image, "imgB"));
@@ -679,7 +630,7 @@ TEST_F(ArchiveToolsSimTest, TheLogSaysWhatEachExtractionBroughtAndWhere)
 
     // The user's own Cancel: no box, and the same word for the card.
     {
-        CancelOnceReceiving cancel;
+        const auto cancel = CancelOnceReceiving();
         archive();
     }
     lines = tool->LogLines().mid(4);
@@ -702,13 +653,8 @@ TEST_F(ArchiveToolsSimTest, AFolderThatCannotTakeTheFilesIsOneBoxWithTheSystemsR
     card.seed(ItemKind::Format, SimFormat("fmtA"));
     sim.start();
     setenv("MORVANE_COM1", g.comPath().c_str(), 1);
-    window = ShowMainWindow();
-    AnswerPortDialogCom(prompter, 1);
-    ASSERT_TRUE(Generators().Connect(false));
-    AnswerPortDialog(prompter, PortAddress::Isa(0));
-    ASSERT_TRUE(Generators().Connect(false));
-    ASSERT_TRUE(window->ShowTool(ToolSlot::Extraction));
-    auto *tool = static_cast<CArchiveExtractionDlg *>(window->Tool(ToolSlot::Extraction));
+    auto *tool = OpenExtractionOver({PortAddress::Com(1), PortAddress::Isa(0)});
+    ASSERT_NE(tool, nullptr);
     ASSERT_EQ(tool->Items().size(), 2u);
     const QString folder = tempDir.path() + "/empty/";
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -35,6 +35,17 @@ protected:
             static_cast<CEditorFrame *>(editor)->SetModified(true);
     }
 
+    // The data list holds a new item of the kind alone, its editor opened
+    // by a double click on its row; null when none opened.
+    QPointer<QWidget> OpenNew(int icon, CGenData *&item)
+    {
+        Data().DeleteAll();
+        item = Data().NewItem(icon);
+        if (item == nullptr)
+            return nullptr;
+        ClickData(0, true);
+        return item->GetEditor();
+    }
     void Save(SavedBy by, const QString &path)
     {
         ClickData(0);
@@ -66,11 +77,8 @@ TEST_F(EditorTitleUserPathSimTest, ASaveFromOutsideTheEditorClearsItsMark)
     Connect(1);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Data().DeleteAll();
-        CGenData *item = Data().NewItem(c.icon);
-        ASSERT_NE(item, nullptr);
-        ClickData(0, true);
-        QPointer<QWidget> editor = item->GetEditor();
+        CGenData *item = nullptr;
+        QPointer<QWidget> editor = OpenNew(c.icon, item);
         ASSERT_FALSE(editor.isNull());
         ChangeInEditor(c.icon, editor);
         ASSERT_TRUE(editor->windowTitle().contains(QStringLiteral(" * "))) << editor->windowTitle().toStdString();
@@ -102,11 +110,8 @@ TEST_F(EditorTitleUserPathSimTest, TheRowAndTheTitleShowOneModifiedState)
     const auto marked = [](const QWidget *editor) { return editor->windowTitle().contains(QStringLiteral(" * ")); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Data().DeleteAll();
-        CGenData *item = Data().NewItem(c.icon);
-        ASSERT_NE(item, nullptr);
-        ClickData(0, true);
-        QPointer<QWidget> editor = item->GetEditor();
+        CGenData *item = nullptr;
+        QPointer<QWidget> editor = OpenNew(c.icon, item);
         ASSERT_FALSE(editor.isNull());
         QCoreApplication::processEvents();
         EXPECT_EQ(Data().GetRowMark(0), kMarkModified) << "new";

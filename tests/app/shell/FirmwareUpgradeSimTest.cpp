@@ -71,6 +71,15 @@ protected:
     }
 };
 
+// The image as a file at path, for the tool's Browse to choose.
+QString WriteFirmwareImage(const QString &path, const fw::Image &image)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
+    return path;
+}
+
 class FirmwareUpgradeSimTest : public ProgramWindowTest {
 protected:
     void SetUp() override
@@ -107,11 +116,7 @@ protected:
     }
     QString WriteImage(const QString &sub, const fw::Image &image)
     {
-        const QString path = folder + "/" + sub + "/Firmware.bin";
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
-        return path;
+        return WriteFirmwareImage(folder + "/" + sub + "/Firmware.bin", image);
     }
     // refusal: the box the choice ends with (0: none).
     void Browse(CFirmwareUpgradeDlg &tool, const QString &path, unsigned refusal = 0)
@@ -433,12 +438,7 @@ TEST_F(FirmwareUpgradeGpibSimTest, BothSendFormsFlash)
     auto *tool = dynamic_cast<CFirmwareUpgradeDlg *>(window->Tool(ToolSlot::Firmware));
     ASSERT_NE(tool, nullptr);
     ASSERT_EQ(tool->List()->topLevelItemCount(), 2);
-    const fw::Image image = fw::makeHeaderImage(7.055, 12000, 5);
-    const QString path = TempPath("Firmware.bin");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
-    file.close();
+    const QString path = WriteFirmwareImage(TempPath("Firmware.bin"), fw::makeHeaderImage(7.055, 12000, 5));
     prompter.ExpectFile(PromptMatch::Id(IDS_FIRMWARE_SELECT_TITLE), {true, {path}, 1});
     tool->OnBrowse();
     for (int row = 0; row < 2; ++row)
@@ -466,12 +466,7 @@ TEST_F(FirmwareUpgradeGpibSimTest, ACopyThatCannotBeMadeSaysSoAndSendsNothing)
     ASSERT_TRUE(window->Router().Execute(ID_UPDATE_FIRMWARE));
     auto *tool = dynamic_cast<CFirmwareUpgradeDlg *>(window->Tool(ToolSlot::Firmware));
     ASSERT_NE(tool, nullptr);
-    const fw::Image image = fw::makeHeaderImage(7.055, 8000, 1);
-    const QString path = TempPath("Firmware.bin");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
-    file.close();
+    const QString path = WriteFirmwareImage(TempPath("Firmware.bin"), fw::makeHeaderImage(7.055, 8000, 1));
     prompter.ExpectFile(PromptMatch::Id(IDS_FIRMWARE_SELECT_TITLE), {true, {path}, 1});
     tool->OnBrowse();
     tool->List()->topLevelItem(0)->setSelected(true);

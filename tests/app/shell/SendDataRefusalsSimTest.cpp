@@ -4,6 +4,8 @@
 
 #include "TwoComGenerators.h"
 
+#include "BoxScreenshot.h"
+
 #include "CGenData.h"
 #include "ResourceIds.h"
 #include "ShellImages.h"
@@ -41,17 +43,6 @@ protected:
         prompter.VerifyAllUsed();
     }
 
-    // The last box the user got, drawn as the program shows one, for a
-    // person to look at.
-    void SaveLastBoxScreenshot(QMessageBox::Icon icon, const QString &name)
-    {
-        const std::vector<PromptRecord> boxes = prompter.Messages();
-        ASSERT_FALSE(boxes.empty());
-        QMessageBox shown(icon, boxes.back().caption, boxes.back().text, QMessageBox::Ok);
-        shown.show();
-        SaveScreenshot(shown, name);
-    }
-
     std::vector<std::string> LinesSince(size_t mark)
     {
         const std::vector<std::string> lines = sim.generator(0).trace().lines();
@@ -82,7 +73,7 @@ TEST_F(SendToOldFirmwareSimTest, AKindTheGeneratorCannotHoldIsRefusedInOneBoxBef
         NewItem(c.icon, QStringLiteral("X"));
         const size_t mark = sim.generator(0).trace().size();
         SendRowToCom1(0, PromptMatch::Text(c.box).AndCaption("Transmit Error..."));
-        SaveLastBoxScreenshot(QMessageBox::Critical, QStringLiteral("send_data_one_box_%1").arg(c.family));
+        SaveLastBoxScreenshot(prompter, QMessageBox::Critical, QStringLiteral("send_data_one_box_%1").arg(c.family));
         for (const std::string &line : LinesSince(mark))
             EXPECT_NE(line.rfind(c.family, 0), 0u) << line;
     }
@@ -117,7 +108,7 @@ TEST_F(SendWithRefusedLookupSimTest, ARefusedExistenceQueryIsNoAnswerForEveryKin
         refusal.text = QStringLiteral("Command: \"%1\"\nThe sent command string was invalid.").arg(c.query);
         SendRowToCom1(0, refusal); // no "already exists" question, no second box
         if (c.icon == kIconFont)
-            SaveLastBoxScreenshot(QMessageBox::Warning, QStringLiteral("send_data_refused_lookup_one_box"));
+            SaveLastBoxScreenshot(prompter, QMessageBox::Warning, QStringLiteral("send_data_refused_lookup_one_box"));
         const std::vector<std::string> lines = LinesSince(mark);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), c.query);

@@ -17,6 +17,7 @@
 #include "PortWorker.h"
 #include "ToolResult.h"
 #include "ToolLibrary.h"
+#include "YmodemTransfer.h"
 
 #include "gensim/MemoryImage.h"
 #include "gensim/Simulator.h"
@@ -32,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -119,6 +121,12 @@ double LineCharacters(long size)
     return double(133 + longBlocks * 1029 + shortBlocks * 133 + 1) + double(1 + 2 + longBlocks + shortBlocks + 1);
 }
 
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 long FolderBytes(const QString& folder, double& line)
 {
     long total = 0;
@@ -171,18 +179,18 @@ int main(int argc, char** argv)
         Clock::time_point start = Clock::now();
         generator.FlushPort();
         const bool asked = generator.CmdYmdo("format.mem image.mem sequence.mem dir.mem path.mem ");
-        const int received = asked ? generator.YmodemReceive(folder, nullptr) : 0;
+        const int received = asked ? generator.YmodemReceive(folder, nullptr).files : 0;
         const double extract = Since(start);
         double line = 0;
         const long bytes = FolderBytes(folder, line);
         std::printf("COM 115200, extraction: %d files, %ld bytes, %.2f s, line time %.2f s, ratio %.2f\n", received,
                     bytes, extract, line, extract / line);
-        QStringList paths;
+        // Read before the clock starts, as the restoration tool reads what it sends.
+        QList<YmodemTransfer::Outgoing> files;
         for (const char* name : kFiles)
-            paths << folder + name;
-        QString error;
+            files.append({QString::fromLatin1(name), FileBytes(folder + name)});
         start = Clock::now();
-        const bool sent = generator.CmdYmdi() && generator.YmodemSend(paths, nullptr, error);
+        const bool sent = generator.CmdYmdi() && generator.YmodemSend(files, nullptr).whole;
         const double restore = Since(start);
         std::printf("COM 115200, restore:    %s, %.2f s, line time %.2f s, ratio %.2f%s\n",
                     sent ? "sent" : "FAILED", restore, line, restore / line,
@@ -212,11 +220,14 @@ int main(int argc, char** argv)
     const long bytes = FolderBytes(folder, unused);
 
     NoWaits noWaits;
+    QList<QByteArray> contents;
+    for (const char* name : kFiles)
+        contents.append(FileBytes(folder + name));
     counting.reads = 0;
     start = Clock::now();
     bool restored = true;
-    for (const char* name : kFiles)
-        restored = restored && generator.RestoreMemoryFiles(folder, name, nullptr).Done();
+    for (size_t i = 0; i < std::size(kFiles); ++i)
+        restored = restored && generator.RestoreMemoryFiles(folder, kFiles[i], contents[qsizetype(i)], nullptr).Done();
     const double restore = Since(start);
     const long restoreReads = counting.reads;
     const long restoreWrites = counting.writes;

@@ -12,6 +12,7 @@
 #include "CGenerator.h"
 #include "PortWorker.h"
 #include "SerialPeers.h"
+#include "YmodemTransfer.h"
 
 #include <morvane.h>
 
@@ -150,7 +151,9 @@ Round RunRound(const QTemporaryDir& top, const std::string& out, const std::stri
         DrainTerminal(link.B());
         const std::string in = Folder(top, ("in2-" + round).c_str());
         PeerProcess rb({"rb", "--ymodem"}, link.B(), in, "");
-        QString error;
+        // Read before the clock starts, as the tools read what they send.
+        QFile file(QString::fromStdString(source));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const double cpu = ProcessorSeconds();
         const auto start = Clock::now();
         double seconds = 0;
@@ -158,7 +161,7 @@ Round RunRound(const QTemporaryDir& top, const std::string& out, const std::stri
             rb.AwaitEnd();
             seconds = Since(start);
         });
-        const bool ok = gen && gen->YmodemSend({QString::fromStdString(source)}, nullptr, error);
+        const bool ok = gen && gen->YmodemSend({{QStringLiteral("random.bin"), bytes}}, nullptr).whole;
         const double returned = Since(start);
         const double used = ProcessorSeconds() - cpu;
         if (!ok)
@@ -181,7 +184,7 @@ Round RunRound(const QTemporaryDir& top, const std::string& out, const std::stri
         PeerProcess sb({"sb", "--ymodem", "-k", "random.bin"}, link.B(), out, "");
         const double cpu = ProcessorSeconds();
         const auto start = Clock::now();
-        const int files = gen ? gen->YmodemReceive(QString::fromStdString(in), nullptr) : 0;
+        const int files = gen ? gen->YmodemReceive(QString::fromStdString(in), nullptr).files : 0;
         const double seconds = Since(start);
         const double used = ProcessorSeconds() - cpu;
         sb.Wait(10000);
@@ -255,7 +258,7 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         PortWorker::Run([&] {
             const double before = ThreadSeconds();
-            got = gen && gen->WaitForByte(10, byte);
+            got = gen && YmodemTransfer(*gen, nullptr).WaitForByte(10, byte);
             cpu = ThreadSeconds() - before;
         });
         const double waited = Since(start);

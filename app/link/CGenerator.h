@@ -17,8 +17,11 @@
 // CGeneratorReconnect.cpp, CGeneratorPrompts.cpp, CGeneratorYmodem.cpp,
 // CGeneratorIsaMemoryMap.cpp and CGeneratorTools.cpp. The tools' workflows
 // are classes of their own (YmodemTransfer, FirmwareDownload,
-// IsaMemoryFiles, PciDmaTests); CGeneratorYmodem.cpp and
-// CGeneratorTools.cpp hold the names the system gives them.
+// IsaMemoryFiles, PciDmaTests); the tools reach each through its entry
+// points here, under the names the system gives them: YmodemSend and
+// YmodemReceive (CGeneratorYmodem.cpp), the Extract members,
+// RestoreMemoryFiles, DownloadFirmware and DmaTests (CGeneratorTools.cpp).
+// The steps inside a workflow are its class's own.
 
 #include "GeneratorLink.h"
 #include "GeneratorNameCaches.h"
@@ -26,7 +29,7 @@
 #include "PortType.h"
 #include "RgbTriple.h"
 #include "ToolNotice.h"
-#include "Ymodem.h"
+#include "YmodemTransfer.h"
 
 #include <QList>
 #include <QObject>
@@ -412,19 +415,16 @@ public:
     ToolResult ExtractSequenceMemory(const QString& folder, CProgressDlg* progress);
     ToolResult ExtractKnobFiles(const QString& folder, CProgressDlg* progress);
     ToolResult ExtractDirAndPath(const QString& folder, CProgressDlg* progress);
-    ToolResult RestoreMemoryFiles(const QString& folder, const QString& name, CProgressDlg* progress);
+    // Writes the file's bytes, as the caller read and judged them, back
+    // into the generator; folder + name is the file the texts name.
+    ToolResult RestoreMemoryFiles(const QString& folder, const QString& name, const QByteArray& bytes,
+                                  CProgressDlg* progress);
     // ===== Firmware download (FirmwareDownload) =============================
     // Puts the image's bytes into the generator's flash, by its port;
     // directPort marks a port opened only for the download. notice shows
     // the ISA card's notice of parts it cannot program.
     FirmwareResult DownloadFirmware(const FirmwareImage& image, CProgressDlg* progress, bool directPort,
                                     const ToolNotice& notice = {});
-    FirmwareResult FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress);
-    FirmwareResult FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress);
-    FirmwareResult FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress);
-    FirmwareResult FirmwareByPciDirect(const FirmwareImage& image, CProgressDlg* progress);
-    FirmwareResult FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress, const ToolNotice& notice = {});
-    FirmwareResult FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress);
 
     // ===== Setting and query commands (CGeneratorSettings.cpp) ================
     // A setter clamps its argument silently and sends without awaiting a
@@ -614,30 +614,15 @@ public:
     // ===== End of PCI memory tests ==========================================
 
     // ===== YMODEM block transfer (CGeneratorYmodem.cpp) =====================
-    // The transfer is YmodemTransfer's; these run one over this connection.
-    // The results of YmodemReceiveBlock and the kinds of YmodemShowStatus.
-    using YmodemBlock = Ymodem::BlockResult;
-    using YmodemStatus = Ymodem::StatusKind;
-    using enum Ymodem::BlockResult;
-    using enum Ymodem::StatusKind;
-
-    // Sends the files in one batch (after CmdYmdi). False with an error
-    // text, or with an empty one when the user cancelled.
-    bool YmodemSend(const QStringList& paths, CProgressDlg* progress, QString& error);
+    // Each runs one YmodemTransfer over this connection and returns what it
+    // tells its caller: files taken and why not, files received and why
+    // they stopped or could not be written.
+    // Sends the files in one batch (after CmdYmdi), ended as ending says.
+    YmodemTransfer::Sent YmodemSend(const QList<YmodemTransfer::Outgoing>& files, CProgressDlg* progress,
+                                    YmodemTransfer::Ending ending = YmodemTransfer::Ending::EmptyHeader);
     // Receives files into folder until the sender ends the batch (after
-    // CmdYmdo); the number of files received whole. A file is written under
-    // its name only once it is complete.
-    int YmodemReceive(const QString& folder, CProgressDlg* progress);
-    int YmodemReceiveBlock(int expected);
-    void YmodemAbort();
-    // One progress line; false when the user has cancelled.
-    bool YmodemShowStatus(int kind, long count, const QString& text, CProgressDlg* progress);
-    // False when nothing came within seconds, or the user cancelled meanwhile.
-    bool WaitForByte(int seconds, int& byte);
-    // Fills block 0 from name and the size of file; false when they do not fit.
-    bool YmodemBuildHeader(const QByteArray& name, FILE* file);
-    // False at the end of the file; a short read is padded with SUB.
-    bool YmodemReadBlock(int length, FILE* file);
+    // CmdYmdo). A file is written under its name only once it is complete.
+    YmodemTransfer::Received YmodemReceive(const QString& folder, CProgressDlg* progress);
     // ===== End of YMODEM block transfer =====================================
 
 private:

@@ -1,6 +1,7 @@
-// The tools' workflows under the names the system gives them. Each is a
-// class of its own (FirmwareDownload, IsaMemoryFiles, PciDmaTests) that
-// returns how it ended and the box that says why, for its window to show.
+// The tools' entry points to their workflows, under the names the system
+// gives them. Each workflow is a class of its own (FirmwareDownload,
+// IsaMemoryFiles, PciDmaTests) that returns how it ended and the box that
+// says why, for its window to show.
 
 #include "CGenerator.h"
 
@@ -40,9 +41,10 @@ ToolResult CGenerator::ExtractDirAndPath(const QString& folder, CProgressDlg* pr
     return IsaMemoryFiles(*this, progress).ExtractDirAndPath(folder);
 }
 
-ToolResult CGenerator::RestoreMemoryFiles(const QString& folder, const QString& name, CProgressDlg* progress)
+ToolResult CGenerator::RestoreMemoryFiles(const QString& folder, const QString& name, const QByteArray& bytes,
+                                          CProgressDlg* progress)
 {
-    return IsaMemoryFiles(*this, progress).RestoreMemoryFiles(folder, name);
+    return IsaMemoryFiles(*this, progress).RestoreMemoryFiles(folder, name, bytes);
 }
 
 // --- Firmware download ---------------------------------------------------------
@@ -51,36 +53,6 @@ FirmwareResult CGenerator::DownloadFirmware(const FirmwareImage& image, CProgres
                                             const ToolNotice& notice)
 {
     return FirmwareDownload(*this, image, progress, notice).Run(directPort);
-}
-
-FirmwareResult CGenerator::FirmwareBySerial(const FirmwareImage& image, CProgressDlg* progress)
-{
-    return FirmwareDownload(*this, image, progress).BySerial();
-}
-
-FirmwareResult CGenerator::FirmwareByGpib(const FirmwareImage& image, CProgressDlg* progress)
-{
-    return FirmwareDownload(*this, image, progress).ByGpib();
-}
-
-FirmwareResult CGenerator::FirmwareByPci(const FirmwareImage& image, CProgressDlg* progress)
-{
-    return FirmwareDownload(*this, image, progress).ByPci();
-}
-
-FirmwareResult CGenerator::FirmwareByPciDirect(const FirmwareImage& image, CProgressDlg* progress)
-{
-    return FirmwareDownload(*this, image, progress).ByPciDirect();
-}
-
-FirmwareResult CGenerator::FirmwareByIsa(const FirmwareImage& image, CProgressDlg* progress, const ToolNotice& notice)
-{
-    return FirmwareDownload(*this, image, progress, notice).ByIsa();
-}
-
-FirmwareResult CGenerator::FlashIsaParts(const FirmwareImage& image, CProgressDlg* progress)
-{
-    return FirmwareDownload(*this, image, progress).FlashIsaParts();
 }
 
 // --- PCI memory tests ----------------------------------------------------------

@@ -90,9 +90,9 @@ FirmwareResult FirmwareDownload::BySerial()
     // The bytes that were checked go, under the name the generator takes
     // firmware by; a generator that has its firmware restarts: no batch end
     // follows.
-    const YmodemTransfer::Sent transfer = YmodemTransfer(m_generator, m_progress)
-                                              .Send(QList<YmodemTransfer::Outgoing>{{QLatin1String(kSerialFirmwareName), m_image.bytes}},
-                                                    YmodemTransfer::Ending::ReceiverRestarts);
+    const YmodemTransfer::Sent transfer =
+        m_generator.YmodemSend({{QLatin1String(kSerialFirmwareName), m_image.bytes}}, m_progress,
+                               YmodemTransfer::Ending::ReceiverRestarts);
     if (transfer.whole)
         return {};
     // A generator back at its commands may hold part of a block on its

@@ -4,7 +4,8 @@
 // COM sends the image's bytes by YMODEM, GPIB its copy through the library's
 // flash send, PCI the bytes through video memory and the card's own flash
 // call. Its progress goes to the progress dialog; how it ended, and the box
-// that says so, goes back to the window that runs it.
+// that says so, goes back to the window that runs it, through
+// CGenerator::DownloadFirmware.
 
 #include "ToolResult.h"
 
@@ -32,14 +33,6 @@ public:
     // download. A failure has its box; so has a cancel ("Firmware Download
     // Canceled."), and so has a failure with nothing more to say.
     FirmwareResult Run(bool directPort);
-    FirmwareResult BySerial();
-    FirmwareResult ByGpib();
-    FirmwareResult ByPci();
-    FirmwareResult ByPciDirect();
-    // Parts the program cannot program are told by the notice and sent
-    // nothing: a failure without a box.
-    FirmwareResult ByIsa();
-    FirmwareResult FlashIsaParts();
 
     // What the identity words of an ISA card say of its flash: 0 none (nothing
     // to program), 1 flash parts the program can program, 2 parts it cannot.
@@ -48,6 +41,16 @@ public:
     static ToolBox PciFlashFailure(uint32_t word);
 
 private:
+    // The system's FirmwareBySerial, FirmwareByGpib, FirmwareByPci,
+    // FirmwareByPciDirect, FirmwareByIsa and FlashIsaParts, which Run picks
+    // from. ByIsa tells parts the program cannot program by the notice and
+    // sends them nothing: a failure without a box.
+    FirmwareResult BySerial();
+    FirmwareResult ByGpib();
+    FirmwareResult ByPci();
+    FirmwareResult ByPciDirect();
+    FirmwareResult ByIsa();
+    FirmwareResult FlashIsaParts();
     // A failure in a box captioned "Firmware Error...", with a warning.
     static FirmwareResult Failure(const PromptText& text);
     // A download that ends without a fault of its own to name.

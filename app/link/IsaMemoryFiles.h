@@ -2,8 +2,9 @@
 // The memory files of a generator on an ISA card, read out of and written
 // back into its processor's memory through the host port, where the
 // generator's memory map (CGenerator::GetIsaMemoryMap) puts them. The
-// archive tools run them; each returns how it ended and the box that says
-// why it failed, for the tool's window to show.
+// archive tools run them through CGenerator's members of the same names;
+// each returns how it ended and the box that says why it failed, for the
+// tool's window to show.
 
 #include "ToolResult.h"
 

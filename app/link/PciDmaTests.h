@@ -1,7 +1,8 @@
 #pragma once
 // The PCI card's memory paths compared, for the Diagnostics window's DMA
 // benchmarks: the mapped window against the mailbox, each test one routine
-// on the port thread under the progress dialog its window made for it.
+// on the port thread under the progress dialog its window made for it, run
+// through CGenerator::DmaTests.
 
 #include "ToolResult.h"
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <cstdio>
 #include <optional>
 #include <string>
 

@@ -6,9 +6,10 @@
 // whole time-out, and the progress dialog's Cancel ends the wait in
 // progress; its status lines are handed to the GUI thread. It shows no box:
 // its caller shows what it returns. The generator's reply buffer holds the
-// block. Its members are in files named by concern: YmodemTransfer.cpp (the
-// waits, trace and status both ways share), YmodemTransferSend.cpp and
-// YmodemTransferReceive.cpp.
+// block. Its callers run one through CGenerator::YmodemSend and
+// YmodemReceive. Its members are in files named by concern:
+// YmodemTransfer.cpp (the waits, trace and status both ways share),
+// YmodemTransferSend.cpp and YmodemTransferReceive.cpp.
 
 #include <QByteArray>
 #include <QList>
@@ -16,7 +17,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 
 class CGenerator;
@@ -74,20 +74,17 @@ public:
     // CmdYmdo). A file is written under its name only once it is complete.
     Received Receive(const QString& folder);
 
-    // The pieces of a transfer (CGenerator's members of the same names):
-    // one block read into the reply buffer (a Ymodem::BlockResult), the
-    // abort, one status line (false once the user has cancelled), one byte
-    // within seconds (false when none came or the user cancelled meanwhile),
-    // block 0 of a file (false when name and size do not fit) and a block of
-    // its data (false at its end; a short read is padded with SUB).
+    // The steps the system names YmodemReceiveBlock and WaitForByte: one
+    // block read into the reply buffer (a Ymodem::BlockResult), and one byte
+    // within seconds (false when none came or the user cancelled meanwhile).
     int ReceiveBlock(int expected);
-    void Abort();
-    bool ShowStatus(int kind, long count, const QString& text);
     bool WaitForByte(int seconds, int& byte);
-    bool BuildHeader(const QByteArray& name, FILE* file);
-    bool ReadBlock(int length, FILE* file);
 
 private:
+    // YmodemAbort: eight CANs.
+    void Abort();
+    // YmodemShowStatus: one status line; false once the user has cancelled.
+    bool ShowStatus(int kind, long count, const QString& text);
     // ReceiverLeft: the receiver went back to its commands (it echoes, replies
     // or prompts); LinkLost: the line hung up, or a put failed.
     enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, ReceiverLeft, TimedOut, LinkLost, UserCancelled };

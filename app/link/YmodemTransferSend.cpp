@@ -57,15 +57,6 @@ int64_t Deadline(int seconds)
     return Port().NowMs() + int64_t(seconds) * 1000;
 }
 
-// Length of an open file, which is left at its start; -1 when unknown.
-long FileSize(FILE* file)
-{
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    const long size = std::ftell(file);
-    return std::fseek(file, 0, SEEK_SET) == 0 ? size : -1;
-}
-
 } // namespace
 
 YmodemTransfer::Sent YmodemTransfer::Send(const QList<Outgoing>& files, Ending ending)
@@ -107,21 +98,6 @@ YmodemTransfer::Sent YmodemTransfer::SendBatch(const QList<Outgoing>& files, con
         sent.error = refusal;
     sent.whole = ran && whole;
     return sent;
-}
-
-bool YmodemTransfer::BuildHeader(const QByteArray& name, FILE* file)
-{
-    const long size = FileSize(file);
-    return size >= 0 && Ymodem::BuildHeader(name, size, Buffer());
-}
-
-bool YmodemTransfer::ReadBlock(int length, FILE* file)
-{
-    const size_t count = std::fread(Buffer(), 1, size_t(length), file);
-    if (count == 0)
-        return false;
-    std::memset(Buffer() + count, kSub, size_t(length) - count);
-    return true;
 }
 
 bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header, int restMs)

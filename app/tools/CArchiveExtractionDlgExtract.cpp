@@ -261,7 +261,7 @@ bool CArchiveExtractionDlg::ExtractOverCom(ExtractItem& item, CGenerator& genera
                 list += name + QLatin1Char(' ');
             if (generator.CmdYmdo(list)) {
                 started = true;
-                const YmodemTransfer::Received transfer = YmodemTransfer(generator, &progress).Receive(staging);
+                const YmodemTransfer::Received transfer = generator.YmodemReceive(staging, &progress);
                 const int received = transfer.files;
                 why = transfer.writeFailure;
                 // Exactly the files asked for, not just as many.

@@ -11,7 +11,6 @@
 #include "CommandFailureCapture.h"
 #include "CProgressDlg.h"
 #include "GeneratorViewHost.h"
-#include "IsaMemoryFiles.h"
 #include "MemoryFileReader.h"
 #include "MemoryFiles.h"
 #include "MessageTarget.h"
@@ -140,7 +139,7 @@ bool CArchiveRestorationDlg::RestoreOverCard(CGenerator& generator, const QStrin
     QStringList done;
     for (int i = 0; i < names.size(); ++i) {
         const QString& name = names[i];
-        const ToolResult result = IsaMemoryFiles(generator, &progress).RestoreMemoryFiles(m_dataFolder, name, bytes[i]);
+        const ToolResult result = generator.RestoreMemoryFiles(m_dataFolder, name, bytes[i], &progress);
         if (result.Done()) {
             done << name;
             AddLog(FormatString(IDS_RESTORATION_FILE_DONE, {name, rowText}));
@@ -190,7 +189,7 @@ bool CArchiveRestorationDlg::RestoreOverCom(CGenerator& generator, const QString
             files.append({names[i], bytes[i]});
         started = generator.CmdYmdi();
         if (started)
-            sent = YmodemTransfer(generator, &progress).Send(files);
+            sent = generator.YmodemSend(files, &progress);
         else
             generator.ReportPortError();
     }

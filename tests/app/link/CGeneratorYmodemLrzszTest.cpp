@@ -10,6 +10,7 @@
 #include "LibraryPortHooks.h"
 #include "SerialPeers.h"
 #include "StatusRecorder.h"
+#include "YmodemTransfer.h"
 
 #include "TestSupport.h"
 
@@ -151,8 +152,8 @@ TEST_F(LrzszTest, RbReceivesWhatWeSend)
     PeerProcess rb({"rb", "--ymodem"}, link.B(), in, out + "/rb.log");
     ASSERT_TRUE(rb.IsStarted());
 
-    QString error;
-    EXPECT_TRUE(gen->YmodemSend(paths, nullptr, error)) << error.toStdString();
+    const YmodemTransfer::Sent sent = YmodemTransfer(*gen, nullptr).Send(paths);
+    EXPECT_TRUE(sent.whole) << sent.error.toStdString();
     // rb asks for the next header once it has closed the last file, and the
     // empty one ends its batch.
     EXPECT_EQ(rb.Wait(10000), 0);
@@ -185,7 +186,7 @@ TEST_F(LrzszTest, WeReceiveWhatSbSends)
         ASSERT_TRUE(sb.IsStarted());
 
         // The count comes back once sb's null header has ended the batch.
-        EXPECT_EQ(gen->YmodemReceive(QString::fromStdString(in), nullptr), 4);
+        EXPECT_EQ(YmodemTransfer(*gen, nullptr).Receive(QString::fromStdString(in)).files, 4);
         EXPECT_EQ(sb.Wait(10000), 0);
         for (const NamedFile& f : Batch())
             EXPECT_TRUE(Same(in + "/" + f.name, f.bytes));
@@ -214,14 +215,14 @@ TEST_F(LrzszTest, ASpoiledBlockIsSentAgainEachWay)
         StatusRecorder status;
         if (sending) {
             PeerProcess rb({"rb", "--ymodem"}, theirs.B(), in, out + "/rb.log");
-            QString error;
-            EXPECT_TRUE(gen->YmodemSend({QString::fromStdString(out + "/s.bin")}, &progress, error))
-                << error.toStdString();
+            const YmodemTransfer::Sent sent =
+                YmodemTransfer(*gen, &progress).Send(QStringList{QString::fromStdString(out + "/s.bin")});
+            EXPECT_TRUE(sent.whole) << sent.error.toStdString();
             EXPECT_EQ(rb.Wait(10000), 0);
             EXPECT_TRUE(StartsAny(status.steps, "Error: NAK in block 3")) << ::testing::PrintToString(status.steps);
         } else {
             PeerProcess sb({"sb", "--ymodem", "-k", "s.bin"}, theirs.B(), out, out + "/sb.log");
-            EXPECT_EQ(gen->YmodemReceive(QString::fromStdString(in), &progress), 1);
+            EXPECT_EQ(YmodemTransfer(*gen, &progress).Receive(QString::fromStdString(in)).files, 1);
             EXPECT_EQ(sb.Wait(10000), 0);
             EXPECT_TRUE(StartsAny(status.steps, "Error: CRC Error in block 3")) << ::testing::PrintToString(status.steps);
         }
@@ -253,11 +254,12 @@ TEST_F(LrzszTest, OurCancelStopsRbAndSb)
                                                 : std::vector<std::string>{"sb", "--ymodem", "-k", "c.bin"};
         PeerProcess peer(argv, link.B(), sending ? in : out, out + "/peer.log");
         if (sending) {
-            QString error = QStringLiteral("old");
-            EXPECT_FALSE(gen->YmodemSend({QString::fromStdString(out + "/c.bin")}, &progress, error));
-            EXPECT_EQ(error, QString());
+            const YmodemTransfer::Sent sent =
+                YmodemTransfer(*gen, &progress).Send(QStringList{QString::fromStdString(out + "/c.bin")});
+            EXPECT_FALSE(sent.whole);
+            EXPECT_EQ(sent.error, QString());
         } else {
-            EXPECT_EQ(gen->YmodemReceive(QString::fromStdString(in), &progress), 0);
+            EXPECT_EQ(YmodemTransfer(*gen, &progress).Receive(QString::fromStdString(in)).files, 0);
             EXPECT_EQ(Entries(in), QStringList());
         }
         EXPECT_EQ(counting.lastPut.substr(counting.lastPut.size() - 8), std::string(8, '\x18'));
@@ -311,12 +313,13 @@ TEST_F(LrzszTest, ACancelClickedDuringABlockWaitAbortsTheSend)
             progress.CancelButton()->click();
     });
     poll.start(10);
-    QString error = QStringLiteral("old");
-    EXPECT_FALSE(gen->YmodemSend({QString::fromStdString(out + "/w.bin")}, &progress, error));
+    const YmodemTransfer::Sent sent =
+        YmodemTransfer(*gen, &progress).Send(QStringList{QString::fromStdString(out + "/w.bin")});
+    EXPECT_FALSE(sent.whole);
     receiver.join();
     ::close(far);
     EXPECT_TRUE(waiting);
-    EXPECT_EQ(error, QString());
+    EXPECT_EQ(sent.error, QString());
     ASSERT_EQ(heard.size(), 133u + 1029u + 8u);
     EXPECT_EQ(heard.substr(133 + 1029), std::string(8, '\x18'));
 }
@@ -362,7 +365,7 @@ TEST_F(LrzszTest, AnInterruptedSbEndsOurReceiveAsCancelled)
         CProgressDlg progress(nullptr, true);
         StatusRecorder status;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(gen->YmodemReceive(QString::fromStdString(in), &progress), 0);
+        EXPECT_EQ(YmodemTransfer(*gen, &progress).Receive(QString::fromStdString(in)).files, 0);
         // Ended by the cancel, not by ten reads of ten seconds.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         EXPECT_TRUE(StartsAny(status.steps, "Error: Transfer Cancelled by Sender in block"))

@@ -74,14 +74,14 @@ TEST_F(YmodemTest, BlockReaderResultsAndWaits)
         TraceFile trace;
         port.input.assign(row.input.begin(), row.input.end());
         port.now = 0;
-        EXPECT_EQ(gen.YmodemReceiveBlock(1), row.result);
+        EXPECT_EQ(YmodemTransfer(gen, nullptr).ReceiveBlock(1), row.result);
         EXPECT_EQ(port.now, row.elapsed);
         const std::string text = trace.Text();
         EXPECT_NE(text.find(row.traceEnd), std::string::npos) << text;
     }
     // the data of a good block is in the reply buffer
     port.input.assign(good.begin(), good.end());
-    ASSERT_EQ(gen.YmodemReceiveBlock(1), 1);
+    ASSERT_EQ(YmodemTransfer(gen, nullptr).ReceiveBlock(1), 1);
     EXPECT_EQ(gen.GetLastReply().left(5).toLatin1().toStdString(), Pattern(128).substr(0, 5));
 }
 
@@ -96,7 +96,7 @@ TEST_F(YmodemTest, AKnownSizeDropsThePadding)
                              {std::string(1, kAck), ""}});
     CProgressDlg progress(nullptr, true);
     StatusRecorder status;
-    EXPECT_EQ(gen.YmodemReceive(inbox, &progress), 1);
+    EXPECT_EQ(YmodemTransfer(gen, &progress).Receive(inbox).files, 1);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     EXPECT_EQ(ReadFile(inbox + QStringLiteral("/k.bin")), data);
     EXPECT_EQ(Entries(inbox), QStringList{QStringLiteral("k.bin")});
@@ -131,7 +131,7 @@ TEST_F(YmodemTest, AFileIsKeptOnlyWithItsHeadersSize)
         ScriptedPeer peer(port, steps);
         CProgressDlg progress(nullptr, true);
         StatusRecorder status;
-        EXPECT_EQ(gen.YmodemReceive(inbox, &progress), row.kept ? 1 : 0);
+        EXPECT_EQ(YmodemTransfer(gen, &progress).Receive(inbox).files, row.kept ? 1 : 0);
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
         if (row.kept) {
             const size_t size = size_t(std::stol(row.fields.substr(4)));
@@ -156,7 +156,7 @@ TEST_F(YmodemTest, WithoutASizeEveryByteIsKeptAndTheCountCoversEachFile)
     steps.push_back({kAckC, second.front().answer});
     steps.insert(steps.end(), second.begin() + 1, second.end());
     ScriptedPeer peer(port, steps);
-    EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), 2);
+    EXPECT_EQ(YmodemTransfer(gen, nullptr).Receive(inbox).files, 2);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     EXPECT_EQ(ReadFile(inbox + QStringLiteral("one")), Padded("abc", 128));
     EXPECT_EQ(ReadFile(inbox + QStringLiteral("two")), Pattern(300));
@@ -185,7 +185,7 @@ TEST_F(YmodemTest, ReceivedNamesStayInTheFolder)
         std::vector<Step> steps = !kept.empty() ? ReceiveSteps(fields, "abc")
                                                 : std::vector<Step>{{"C", Header(fields)}, {kAbort, ""}};
         ScriptedPeer peer(port, steps);
-        EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), kept.empty() ? 0 : 1);
+        EXPECT_EQ(YmodemTransfer(gen, nullptr).Receive(inbox).files, kept.empty() ? 0 : 1);
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
         EXPECT_EQ(Entries(inbox), kept.empty() ? QStringList() : QStringList{QString::fromStdString(kept)});
         EXPECT_EQ(Entries(tempDir.path()), QStringList{QStringLiteral("in")});
@@ -196,7 +196,7 @@ TEST_F(YmodemTest, AHeaderWithoutNulIsRefused)
 {
     const QString inbox = Inbox();
     ScriptedPeer peer(port, {{"C", Block(0, std::string(128, 'A'))}, {kAbort, ""}});
-    EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), 0);
+    EXPECT_EQ(YmodemTransfer(gen, nullptr).Receive(inbox).files, 0);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     EXPECT_EQ(Entries(inbox), QStringList());
 }
@@ -214,7 +214,7 @@ TEST_F(YmodemTest, ARepeatedBlockIsAcknowledgedNotWritten)
                              {ack, std::string(1, kEot)},
                              {kAckC, NullHeader()},
                              {ack, ""}});
-    EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), 1);
+    EXPECT_EQ(YmodemTransfer(gen, nullptr).Receive(inbox).files, 1);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     EXPECT_EQ(ReadFile(inbox + QStringLiteral("/r")), data);
 }
@@ -242,7 +242,7 @@ TEST_F(YmodemTest, ABadBlockIsAnsweredByNakOnceTheLineIsQuiet)
                              {ack, ""}});
     CProgressDlg progress(nullptr, true);
     StatusRecorder status;
-    EXPECT_EQ(gen.YmodemReceive(inbox, &progress), 1);
+    EXPECT_EQ(YmodemTransfer(gen, &progress).Receive(inbox).files, 1);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     EXPECT_EQ(ReadFile(inbox + QStringLiteral("/q")), data);
     EXPECT_EQ(status.steps, (Lines{"128 bytes received", "Error: CRC Error in block 2", "256 bytes received",
@@ -260,7 +260,7 @@ TEST_F(YmodemTest, AFileCutByTheSenderLeavesNothing)
                              {std::string(1, kAck), std::string(2, kCan)}});
     CProgressDlg progress(nullptr, true);
     StatusRecorder status;
-    EXPECT_EQ(gen.YmodemReceive(inbox, &progress), 0);
+    EXPECT_EQ(YmodemTransfer(gen, &progress).Receive(inbox).files, 0);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     EXPECT_EQ(Entries(inbox), QStringList());
     EXPECT_EQ(status.steps, (Lines{"1024 bytes received", "Error: Transfer Cancelled by Sender in block 2"}));
@@ -294,7 +294,7 @@ TEST_F(YmodemTest, ACancelInsideABlockEndsTheReceiveAtOnce)
         CProgressDlg progress(nullptr, true);
         StatusRecorder status;
         port.now = 0;
-        EXPECT_EQ(gen.YmodemReceive(inbox, &progress), 0);
+        EXPECT_EQ(YmodemTransfer(gen, &progress).Receive(inbox).files, 0);
         // Nothing answers the cut block: no NAK, no abort of our own.
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
         EXPECT_EQ(Entries(inbox), QStringList());
@@ -323,7 +323,7 @@ TEST_F(YmodemTest, CansInASpoiledBlockAreNotACancel)
                              {std::string(1, kAck), std::string(1, kEot)},
                              {kAckC, NullHeader()},
                              {std::string(1, kAck), ""}});
-    EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), 1);
+    EXPECT_EQ(YmodemTransfer(gen, nullptr).Receive(inbox).files, 1);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     EXPECT_EQ(ReadFile(inbox + QStringLiteral("/c")), withCans);
 }
@@ -334,7 +334,7 @@ TEST_F(YmodemTest, TenSilentReadsEndTheReceive)
     // No header: "C" and nine nudges, then the abort, so that a sender
     // that has not given up yet does not wait on.
     ScriptedPeer none(port, {});
-    EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), 0);
+    EXPECT_EQ(YmodemTransfer(gen, nullptr).Receive(inbox).files, 0);
     EXPECT_EQ(port.putChars, std::string(10, 'C') + kAbort);
     // A data block that never comes: ten reads, then the abort.
     port.putChars.clear();
@@ -344,7 +344,7 @@ TEST_F(YmodemTest, TenSilentReadsEndTheReceive)
                              {ack, ""},
                              {std::string(9, kNak) + kAbort, ""}});
     port.now = 0;
-    EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), 0);
+    EXPECT_EQ(YmodemTransfer(gen, nullptr).Receive(inbox).files, 0);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     EXPECT_EQ(Entries(inbox), QStringList());
     // Ten waits and nine quiet seconds, after the turnarounds before both
@@ -382,7 +382,7 @@ TEST_F(YmodemTest, CancelWhileReceivingAborts)
         if (step == 1)
             progress.OnCancel();
     };
-    EXPECT_EQ(gen.YmodemReceive(inbox, &progress), 0);
+    EXPECT_EQ(YmodemTransfer(gen, &progress).Receive(inbox).files, 0);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     EXPECT_LE(port.now, 110);
     EXPECT_EQ(Entries(inbox), QStringList());
@@ -421,7 +421,7 @@ TEST_F(YmodemTest, AReceivedFileReplacesTheOneThereOnlyWhenWhole)
             ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0604), 0);
         }
         ScriptedPeer peer(port, row.steps);
-        EXPECT_EQ(gen.YmodemReceive(inbox, nullptr), row.files);
+        EXPECT_EQ(YmodemTransfer(gen, nullptr).Receive(inbox).files, row.files);
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
         EXPECT_EQ(Entries(inbox), QStringList{QStringLiteral("k.bin")}) << "nothing left beside it";
         struct stat status {};

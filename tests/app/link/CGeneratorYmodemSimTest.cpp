@@ -8,6 +8,7 @@
 #include "CProgressDlg.h"
 #include "LibraryPortHooks.h"
 #include "StatusRecorder.h"
+#include "YmodemTransfer.h"
 
 #include "TestSupport.h"
 
@@ -98,14 +99,16 @@ protected:
     {
         gen->FlushPort();
         EXPECT_TRUE(gen->CmdYmdi());
-        return gen->YmodemSend(paths, progress, error);
+        const YmodemTransfer::Sent sent = YmodemTransfer(*gen, progress).Send(paths);
+        error = sent.error;
+        return sent.whole;
     }
 
     int Receive(const QString& names, const QString& folder, CProgressDlg* progress = nullptr)
     {
         gen->FlushPort();
         EXPECT_TRUE(gen->CmdYmdo(names));
-        return gen->YmodemReceive(folder, progress);
+        return YmodemTransfer(*gen, progress).Receive(folder).files;
     }
 
     gensim::Simulator sim;

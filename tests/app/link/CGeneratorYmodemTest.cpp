@@ -10,6 +10,7 @@
 #include "Ymodem.h"
 #include "YmodemPeer.h"
 #include "YmodemTestFixture.h"
+#include "YmodemTransfer.h"
 
 #include "TestPorts.h"
 #include "TestSupport.h"
@@ -153,10 +154,10 @@ TEST_F(YmodemTest, EachSizeGoesInItsBlocksWithPaddingAndEot)
         ScriptedPeer peer(port, SendSteps("f.bin", data, row.blocks));
         CProgressDlg progress(nullptr, true);
         StatusRecorder status;
-        QString error = QStringLiteral("old text");
 
-        EXPECT_TRUE(gen.YmodemSend({path}, &progress, error));
-        EXPECT_EQ(error, QString());
+        const YmodemTransfer::Sent sent = YmodemTransfer(gen, &progress).Send(QStringList{path});
+        EXPECT_TRUE(sent.whole);
+        EXPECT_EQ(sent.error, QString());
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
         EXPECT_EQ(status.headings, Lines{"Sending: \"f.bin\"  (" + std::to_string(row.size) + " bytes)"});
         Lines steps = row.sentLines;
@@ -174,8 +175,8 @@ TEST_F(YmodemTest, BlockNumbersWrapAfter255)
     ASSERT_EQ(steps[257].expect.substr(0, 3), std::string("\x02\x00\xFF", 3));
     ASSERT_EQ(steps[258].expect.substr(0, 3), std::string("\x02\x01\xFE", 3));
     ScriptedPeer peer(port, steps);
-    QString error;
-    EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error));
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+    EXPECT_TRUE(sent.whole);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
 }
 
@@ -189,8 +190,8 @@ TEST_F(YmodemTest, NakForTheModeSendsChecksumsAfterACrcHeader)
                              {Block(2, Padded(data.substr(128), 128), false), std::string(1, kAck)},
                              {std::string(1, kEot), kAckC},
                              kEmptyHeaderTaken});
-    QString error;
-    EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error));
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+    EXPECT_TRUE(sent.whole);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
 }
 
@@ -230,10 +231,10 @@ TEST_F(YmodemTest, SenderGoesOnAfterALoneCanAndStopsAtTwo)
         ScriptedPeer peer(port, row.steps);
         CProgressDlg progress(nullptr, true);
         StatusRecorder status;
-        QString error;
-        EXPECT_EQ(gen.YmodemSend({path}, &progress, error), row.ok);
+        const YmodemTransfer::Sent sent = YmodemTransfer(gen, &progress).Send(QStringList{path});
+        EXPECT_EQ(sent.whole, row.ok);
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
-        EXPECT_EQ(error, row.ok ? QString() : QStringLiteral("Transfer Cancelled by Receiver"));
+        EXPECT_EQ(sent.error, row.ok ? QString() : QStringLiteral("Transfer Cancelled by Receiver"));
         if (!row.ok) {
             EXPECT_EQ(status.steps, row.lines);
         }
@@ -249,9 +250,9 @@ TEST_F(YmodemTest, AStreamingReceiverIsRefusedAndAborted)
          {std::vector<Step>{{"", "G"}, {kAbort, ""}},
           std::vector<Step>{{"", "C"}, {Header(std::string("g\0" "3 0", 5)), std::string{kAck, 'G'}}, {kAbort, ""}}}) {
         ScriptedPeer peer(port, steps);
-        QString error;
-        EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
-        EXPECT_EQ(error, QStringLiteral("The YModem-G Protocol is not implemented."));
+        const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+        EXPECT_FALSE(sent.whole);
+        EXPECT_EQ(sent.error, QStringLiteral("The YModem-G Protocol is not implemented."));
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     }
 }
@@ -282,9 +283,9 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
         steps.push_back({kAbort, ""});
         ScriptedPeer peer(port, steps);
         port.now = 0;
-        QString error;
-        EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
-        EXPECT_EQ(error, QStringLiteral("Transfer Timed Out."));
+        const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+        EXPECT_FALSE(sent.whole);
+        EXPECT_EQ(sent.error, QStringLiteral("Transfer Timed Out."));
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
         EXPECT_EQ(port.now, turnarounds * Ymodem::kTurnaroundMs + 60000);
     }
@@ -293,9 +294,9 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
     ScriptedPeer peer(port, {{"", "C"}, {Header(std::string("b\0" "3 0", 5)), kAckC}, {Block(1, Padded("xyz", 128)), ""},
                              {kAbort, ""}});
     port.now = 0;
-    QString error;
-    EXPECT_FALSE(gen.YmodemSend({full}, nullptr, error));
-    EXPECT_EQ(error, QStringLiteral("Transfer Timed Out."));
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{full});
+    EXPECT_FALSE(sent.whole);
+    EXPECT_EQ(sent.error, QStringLiteral("Transfer Timed Out."));
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     EXPECT_EQ(port.now, 2 * Ymodem::kTurnaroundMs + 60000);
 }
@@ -343,9 +344,9 @@ TEST_F(YmodemTest, TheBatchEndsWithTheEmptyHeader)
             if (row.cancel)
                 progress.OnCancel();
         };
-        QString error = QStringLiteral("old");
-        EXPECT_TRUE(gen.YmodemSend({path}, &progress, error));
-        EXPECT_EQ(error, QString());
+        const YmodemTransfer::Sent sent = YmodemTransfer(gen, &progress).Send(QStringList{path});
+        EXPECT_TRUE(sent.whole);
+        EXPECT_EQ(sent.error, QString());
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
         EXPECT_EQ(port.now - eotAnswered, row.waited);
     }
@@ -360,8 +361,8 @@ TEST_F(YmodemTest, EotIsRepeatedUntilAcknowledged)
                              {std::string(1, kEot), "?"},
                              {std::string(1, kEot), kAckC},
                              kEmptyHeaderTaken});
-    QString error;
-    EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error));
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+    EXPECT_TRUE(sent.whole);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
 }
 
@@ -381,8 +382,8 @@ TEST_F(YmodemTest, ANakedBlockIsSentAgainAndShown)
     peer.onAnswered = [&](size_t) { answeredAt.push_back(port.now); };
     CProgressDlg progress(nullptr, true);
     StatusRecorder status;
-    QString error;
-    EXPECT_TRUE(gen.YmodemSend({path}, &progress, error));
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, &progress).Send(QStringList{path});
+    EXPECT_TRUE(sent.whole);
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     EXPECT_EQ(status.steps, (Lines{"Error: NAK in block 1", "128 bytes sent", "Transfer Successfully Completed"}));
     // A receiver empties its input after its NAK as after its ACK: a block
@@ -427,8 +428,8 @@ TEST_F(YmodemTest, BlocksAnsweringAnAckGoAtOnceUntilTheReceiverRefusesOne)
     ScriptedPeer peer(port, steps);
     std::vector<int64_t> answeredAt;
     peer.onAnswered = [&](size_t) { answeredAt.push_back(port.now); };
-    QString error;
-    EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error)) << error.toStdString();
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+    EXPECT_TRUE(sent.whole) << sent.error.toStdString();
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
     // The first step was answered before the clock was watched.
     ASSERT_EQ(answeredAt.size(), std::size(rows) + 1);
@@ -455,9 +456,9 @@ TEST_F(YmodemTest, SenderFailuresNameTheFile)
     for (const auto& [path, text] : rows) {
         SCOPED_TRACE(path.toStdString());
         ScriptedPeer peer(port, {{"", "C"}, {kAbort, ""}});
-        QString error;
-        EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
-        EXPECT_EQ(error, text);
+        const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+        EXPECT_FALSE(sent.whole);
+        EXPECT_EQ(sent.error, text);
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     }
 }
@@ -476,8 +477,8 @@ TEST_F(YmodemTest, AFileCutWhileSentGoesAsItWasRead)
             EXPECT_TRUE(QFile::resize(path, 10000));
         }
     };
-    QString error;
-    EXPECT_TRUE(gen.YmodemSend({path}, nullptr, error)) << error.toStdString();
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+    EXPECT_TRUE(sent.whole) << sent.error.toStdString();
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
 }
 
@@ -486,9 +487,9 @@ TEST_F(YmodemTest, ALostLinkEndsTheSendAtTheFirstFailedPut)
     const QString path = WriteFile(QStringLiteral("l"), Pattern(5000));
     port.input.push_back('C');
     port.failPutAt = 40; // inside the header
-    QString error;
-    EXPECT_FALSE(gen.YmodemSend({path}, nullptr, error));
-    EXPECT_EQ(error, QStringLiteral("The line to the generator hung up: the link was lost."));
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+    EXPECT_FALSE(sent.whole);
+    EXPECT_EQ(sent.error, QStringLiteral("The line to the generator hung up: the link was lost."));
     EXPECT_EQ(port.putAttempts, 41);
     EXPECT_LT(port.now, 100);
 }
@@ -498,10 +499,10 @@ TEST_F(YmodemTest, GpibPortsTakeNoTransfer)
     CGenerator gpib(nullptr, MORVANE_PORT_GPIB);
     const QString path = WriteFile(QStringLiteral("p"), "abc");
     port.input.push_back('C');
-    QString error;
-    EXPECT_FALSE(gpib.YmodemSend({path}, nullptr, error));
-    EXPECT_EQ(error, QString::fromLatin1(FakePort::TextOf(MORVANE_E_PORT_TYPE)));
-    EXPECT_EQ(gpib.YmodemReceive(Inbox(), nullptr), 0);
+    const YmodemTransfer::Sent sent = YmodemTransfer(gpib, nullptr).Send(QStringList{path});
+    EXPECT_FALSE(sent.whole);
+    EXPECT_EQ(sent.error, QString::fromLatin1(FakePort::TextOf(MORVANE_E_PORT_TYPE)));
+    EXPECT_EQ(YmodemTransfer(gpib, nullptr).Receive(Inbox()).files, 0);
     EXPECT_EQ(port.putAttempts, 0);
     EXPECT_EQ(port.input.size(), 1u);
 }
@@ -519,9 +520,9 @@ TEST_F(YmodemTest, CancelDuringAWaitAbortsWithinATenthOfASecond)
             pressedAt = port.now;
         }
     };
-    QString error = QStringLiteral("old");
-    EXPECT_FALSE(gen.YmodemSend({path}, &progress, error));
-    EXPECT_EQ(error, QString());
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, &progress).Send(QStringList{path});
+    EXPECT_FALSE(sent.whole);
+    EXPECT_EQ(sent.error, QString());
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
     EXPECT_LE(port.now - pressedAt, 110);
 }
@@ -549,11 +550,11 @@ TEST_F(YmodemTest, CancelPressedBeforeTheTransferEndsItsFirstWaitAtOnce)
         progress.OnCancel();
         ScriptedPeer peer(port, row.steps);
         if (row.sending) {
-            QString error = QStringLiteral("old");
-            EXPECT_FALSE(gen.YmodemSend({path}, &progress, error));
-            EXPECT_EQ(error, QString());
+            const YmodemTransfer::Sent sent = YmodemTransfer(gen, &progress).Send(QStringList{path});
+            EXPECT_FALSE(sent.whole);
+            EXPECT_EQ(sent.error, QString());
         } else {
-            EXPECT_EQ(gen.YmodemReceive(inbox, &progress), 0);
+            EXPECT_EQ(YmodemTransfer(gen, &progress).Receive(inbox).files, 0);
             EXPECT_EQ(Entries(inbox), QStringList());
         }
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
@@ -573,8 +574,8 @@ TEST_F(YmodemTest, TraceOfSendingAnEmptyFile)
     const QString path = WriteFile(QStringLiteral("e"), "");
     ScriptedPeer peer(port, SendSteps("e", "", {}));
     TraceFile trace;
-    QString error;
-    ASSERT_TRUE(gen.YmodemSend({path}, nullptr, error));
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+    ASSERT_TRUE(sent.whole);
     const std::string expected = Dashes(52) + "\n" + path.toStdString() + Dashes(52)
                                + "\nR: C = use CRCs"
                                  "\n\n-> SOH sending block\n-> 0\n-> 0xFF\nBlock Data:"
@@ -601,7 +602,7 @@ TEST_F(YmodemTest, TraceOfReceivingAnEmptyFile)
                              {kAckC, NullHeader()},
                              {std::string(1, kAck), ""}});
     TraceFile trace;
-    ASSERT_EQ(gen.YmodemReceive(inbox, nullptr), 1);
+    ASSERT_EQ(YmodemTransfer(gen, nullptr).Receive(inbox).files, 1);
     const std::string zeroLine = Repeat("0x0, ", 16) + "\n";
     const std::string expected = "\n-> C"
                                  "\nR: SOH\nR: block = 0\nR: Compliment = 255\nR: Block Data:\n"

@@ -4,6 +4,7 @@
 // its list queries then name.
 
 #include "CGenerator.h"
+#include "IsaMemoryFiles.h"
 #include "PortBackend.h"
 #include "ShownResult.h"
 
@@ -154,7 +155,7 @@ TEST_F(IsaMemoryFilesSimTest, ExtractedFilesAreTheCodecsAndRestoreIntoASecondCar
         if (directories)
             names.push_back("dir.mem");
         for (const QString& name : names)
-            EXPECT_TRUE(Shown(to.RestoreMemoryFiles(folder, name, nullptr))) << name.toStdString();
+            EXPECT_TRUE(Shown(IsaMemoryFiles(to, nullptr).RestoreMemoryFiles(folder, name))) << name.toStdString();
         EXPECT_EQ(to.QueryBase(), 10) << "the number base is put back";
         ASSERT_TRUE(target.item(ItemKind::Sequence, "seqA"));
         EXPECT_EQ(target.item(ItemKind::Sequence, "seqA")->steps.size(), 1u);
@@ -189,7 +190,7 @@ TEST_F(IsaMemoryFilesSimTest, ARefusedUnpackFailsTheRestore)
     f.close();
     sim.driverEndpoint()->isaCard(0)->setFaults({.memoryFiles = {.unpackRefused = true}});
     prompter.AllowMessage(PromptMatch::Caption("Communication Error"), IDOK);
-    EXPECT_FALSE(Shown(gen.RestoreMemoryFiles(folder, "format.mem", nullptr)));
+    EXPECT_FALSE(Shown(IsaMemoryFiles(gen, nullptr).RestoreMemoryFiles(folder, "format.mem")));
     EXPECT_FALSE(sim.generator(0).item(ItemKind::Format, "newFmt"));
     XR_PortClose(port);
 }

@@ -243,7 +243,7 @@ TEST_F(IsaMemoryFilesTest, ATableTheBuildLacksIsRefusedWithoutAFile)
     EXPECT_FALSE(Shown(beta.ExtractDirAndPath(folder, nullptr)));
     EXPECT_FALSE(Shown(beta.ExtractKnobFiles(folder, nullptr)));
     Write("image.mem", "x");
-    EXPECT_FALSE(Shown(beta.RestoreMemoryFiles(folder, "image.mem", nullptr)));
+    EXPECT_FALSE(Shown(IsaMemoryFiles(beta, nullptr).RestoreMemoryFiles(folder, "image.mem")));
     EXPECT_EQ(memory.reads + memory.writes, 0);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"image.mem"});
 }
@@ -287,7 +287,7 @@ TEST_F(IsaMemoryFilesTest, RestoreUnpacksByBuildAndPutsTheBaseBack)
         port.commands.clear();
         memory.words.clear();
         const int64_t before = port.now;
-        EXPECT_TRUE(Shown(g.RestoreMemoryFiles(folder, c.name, nullptr))) << c.name;
+        EXPECT_TRUE(Shown(IsaMemoryFiles(g, nullptr).RestoreMemoryFiles(folder, c.name))) << c.name;
         EXPECT_EQ(port.commands, c.commands) << c.version << " " << c.name;
         EXPECT_EQ(memory.words.size(), 2u) << c.name;
         if (c.version < 3.0 && !c.commands.empty()) {
@@ -296,7 +296,7 @@ TEST_F(IsaMemoryFilesTest, RestoreUnpacksByBuildAndPutsTheBaseBack)
     }
     Write("font.mem", "abc");
     port.commands.clear();
-    EXPECT_FALSE(Shown(Generator(3.05).RestoreMemoryFiles(folder, "font.mem", nullptr)));
+    EXPECT_FALSE(Shown(IsaMemoryFiles(Generator(3.05), nullptr).RestoreMemoryFiles(folder, "font.mem")));
     EXPECT_TRUE(port.commands.empty());
 }
 
@@ -307,7 +307,7 @@ TEST_F(IsaMemoryFilesTest, AWordThatDoesNotKeepItsValueSendsNoUnpack)
     memory.stuckWord = g.GetIsaMemoryMap().formatData + 3 * 16;
     port.commands.clear();
     prompter.ExpectMessage(PromptMatch::Contains("(byte 6 differs)"), IDOK);
-    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "format.mem", nullptr)));
+    EXPECT_FALSE(Shown(IsaMemoryFiles(g, nullptr).RestoreMemoryFiles(folder, "format.mem")));
     EXPECT_TRUE(port.commands.empty());
 }
 
@@ -317,7 +317,7 @@ TEST_F(IsaMemoryFilesTest, RestoreRefusesWhatWouldReachTheNextTable)
     // The path table has 1024 bytes below the directory table.
     Write("path.mem", std::string(1025, 'P'));
     prompter.ExpectMessage(PromptMatch::Contains("\"path.mem\" holds 1025 bytes, more than the 1024"), IDOK);
-    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "path.mem", nullptr)));
+    EXPECT_FALSE(Shown(IsaMemoryFiles(g, nullptr).RestoreMemoryFiles(folder, "path.mem")));
     EXPECT_EQ(memory.writes, 0);
 }
 
@@ -349,7 +349,7 @@ TEST_F(IsaMemoryFilesTest, RestoreRefusesWhatIsNoFileOfItsTableAtOnce)
         port.commands.clear();
         prompter.ExpectMessage(PromptMatch::Contains(c.said), IDOK);
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "format.mem", nullptr)));
+        EXPECT_FALSE(Shown(IsaMemoryFiles(g, nullptr).RestoreMemoryFiles(folder, "format.mem")));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         EXPECT_EQ(memory.prepares + memory.writes, 0);
         EXPECT_TRUE(port.commands.empty());
@@ -364,18 +364,18 @@ TEST_F(IsaMemoryFilesTest, ARefusedPortOrUnpackFailsTheRestore)
     Write("format.mem", "abc");
     memory.prepareError = MORVANE_E_PORT_TYPE;
     prompter.ExpectMessage(PromptMatch::Contains("ISA port could not be selected"), IDOK);
-    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "format.mem", nullptr)));
+    EXPECT_FALSE(Shown(IsaMemoryFiles(g, nullptr).RestoreMemoryFiles(folder, "format.mem")));
     EXPECT_EQ(memory.writes, 0);
 
     memory.prepareError = 0;
     port.Script("UNPK FMT;*OPC? ", "0");
     port.commands.clear();
     prompter.ExpectMessage(PromptMatch::Contains("did not unpack \"format.mem\": it answered \"0\""), IDOK);
-    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "format.mem", nullptr)));
+    EXPECT_FALSE(Shown(IsaMemoryFiles(g, nullptr).RestoreMemoryFiles(folder, "format.mem")));
     EXPECT_EQ(port.commands.back(), "BASE 10");
 
     prompter.ExpectMessage(PromptMatch::Id(IDS_CANNOT_OPEN).AndCaption("DMA Failure..."), IDOK);
-    EXPECT_FALSE(Shown(g.RestoreMemoryFiles(folder, "image.mem", nullptr)));
+    EXPECT_FALSE(Shown(IsaMemoryFiles(g, nullptr).RestoreMemoryFiles(folder, "image.mem")));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "FakePort.h"
 #include "PortWorker.h"
 #include "Ymodem.h"
+#include "YmodemTransfer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,15 +37,15 @@ void Check(bool ok)
 bool IsResult(int r)
 {
     switch (r) {
-    case CGenerator::kYmodemShortBlock:
-    case CGenerator::kYmodemLongBlock:
-    case CGenerator::kYmodemNoBlock:
-    case CGenerator::kYmodemEot:
-    case CGenerator::kYmodemBadNumber:
-    case CGenerator::kYmodemRepeat:
-    case CGenerator::kYmodemCrcError:
-    case CGenerator::kYmodemSenderLeft:
-    case CGenerator::kYmodemCancelled: return true;
+    case Ymodem::kYmodemShortBlock:
+    case Ymodem::kYmodemLongBlock:
+    case Ymodem::kYmodemNoBlock:
+    case Ymodem::kYmodemEot:
+    case Ymodem::kYmodemBadNumber:
+    case Ymodem::kYmodemRepeat:
+    case Ymodem::kYmodemCrcError:
+    case Ymodem::kYmodemSenderLeft:
+    case Ymodem::kYmodemCancelled: return true;
     default: return false;
     }
 }
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     port.input.assign(data, data + size);
     PortWorker::Run([&] {
         for (int expected = size > 0 ? data[0] : 1; !port.input.empty(); expected = (expected + 1) % 256)
-            Check(IsResult(gen.YmodemReceiveBlock(expected)));
+            Check(IsResult(YmodemTransfer(gen, nullptr).ReceiveBlock(expected)));
     });
 
     // Made once; each input leaves it empty.
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return in;
     }();
     port.input.assign(data, data + size);
-    const int files = gen.YmodemReceive(folder, nullptr);
+    const int files = YmodemTransfer(gen, nullptr).Receive(folder).files;
     Check(Entries(QFile::encodeName(parent.path())) == QStringList{QStringLiteral("in")});
     const QStringList inside = Entries(QFile::encodeName(folder));
     Check(files >= 0 && inside.size() <= files);

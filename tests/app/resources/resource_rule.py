@@ -52,7 +52,7 @@ UI_CALLS = {
     "setHorizontalHeaderLabels", "QListWidgetItem", "QTreeWidgetItem",
     # The program's own: dialog and page building, status lines, boxes
     "Static", "Label", "PictureButton", "addSelector", "CFormatPage", "SetValue", "AppendRow",
-    "SetStatus", "Status", "Heading", "ImageStatus", "ShowTransferStatus", "YmodemShowStatus", "PercentLine",
+    "SetStatus", "Status", "Heading", "ImageStatus", "ShowTransferStatus", "ShowStatus", "PercentLine",
     "ShowCannotOpen", "ErrorBox", "ImageRefused", "ImageNameRefused", "NameRefused", "KnobNameRefused",
     "TransferNameRefused", "NotIncremented", "ReportNotCopied", "TakeNumber", "AddMenu",
     # Readers, writers and checks: the reason a box shows for a file, a record or dropped data

@@ -27,6 +27,7 @@ void CExample::Build()
     AddToggle(IDC_OUTPUT, "RGB", 48); // breaks: text
     m_router.Add(ID_INSERT_BLOCK_RENDER, QStringLiteral("B&lock/&Render"), LoadString(10000)); // breaks: text // breaks: id
     progress.SetStatus(1029, QString::asprintf("Scanned: %d%%", done)); // breaks: text // breaks: id
+    ShowStatus(kYmodemText, 0, QStringLiteral("Transfer done")); // breaks: text
     FindControl(this, IDC_NAME)->setToolTip(QString::fromLatin1("Name")); // breaks: text
     m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")}); // breaks: text
     LoadString(32974); // breaks: id

@@ -15,6 +15,7 @@
 
 #include "BoxScreenshot.h"
 #include "KilledSwap.h"
+#include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
 
 #include "gensim/MemoryImage.h"
@@ -206,24 +207,15 @@ TEST_F(ArchiveFolderRecoveryTest, AConversionMendsItsDestinationFirstAndTellsItO
 // one box says the old files are back, and the files extracted now take
 // their place, with nothing hidden left beside them (so nothing is left to
 // tell the next time).
-class ArchiveFolderRecoverySimTest : public PlatformTest {
+class ArchiveFolderRecoverySimTest : public ProgramWindowTest {
 protected:
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        RegisterProgramTools();
-    }
     void TearDown() override
     {
-        window.reset();
-        sim.stop();
-        UnregisterProgramTools();
         unsetenv("MORVANE_COM1");
-        PlatformTest::TearDown();
+        ProgramWindowTest::TearDown();
     }
 
     gensim::Simulator sim;
-    std::unique_ptr<CMainWindow> window;
 };
 
 TEST_F(ArchiveFolderRecoverySimTest, AnExtractionMendsItsFolderFirstAndTellsItOnce)

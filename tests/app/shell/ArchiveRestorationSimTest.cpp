@@ -45,20 +45,12 @@ using gensim::StoredItem;
 // Restored into the generator on COM1, as the tool's log and boxes name it.
 const QString kRow = QStringLiteral("VG-7000 on Com-1");
 
-class ArchiveRestorationSimTest : public PlatformTest {
+class ArchiveRestorationSimTest : public ProgramWindowTest {
 protected:
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        RegisterProgramTools();
-    }
     void TearDown() override
     {
-        window.reset();
-        sim.stop();
-        UnregisterProgramTools();
         unsetenv("MORVANE_COM1");
-        PlatformTest::TearDown();
+        ProgramWindowTest::TearDown();
     }
 
     // A 7.05 generator on COM1, connected, and the tool with a folder of its
@@ -131,7 +123,6 @@ protected:
 
     gensim::Simulator sim;
     gensim::Generator* g = nullptr;
-    std::unique_ptr<CMainWindow> window;
     CGenerator* generator = nullptr;
     CArchiveRestorationDlg* tool = nullptr;
 };

@@ -133,22 +133,18 @@ std::unique_ptr<WhenLabelShows> RenameImageOnceUnpacking(const QString &folder)
     });
 }
 
-class ArchiveToolsSimTest : public PlatformTest {
+class ArchiveToolsSimTest : public ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        PlatformTest::SetUp();
-        RegisterProgramTools();
+        ProgramWindowTest::SetUp();
         sim.openDriver(socket.path());
     }
     void TearDown() override
     {
-        window.reset();
-        sim.stop();
-        UnregisterProgramTools();
         unsetenv("MORVANE_COM1");
         unsetenv("MORVANE_COM2");
-        PlatformTest::TearDown();
+        ProgramWindowTest::TearDown();
     }
 
     CGeneratorListView &Generators() { return *window->GetGeneratorListView(); }
@@ -171,7 +167,6 @@ protected:
 
     gensim::test::DriverSocketPath socket;
     gensim::Simulator sim;
-    std::unique_ptr<CMainWindow> window;
 };
 
 TEST_F(ArchiveToolsSimTest, ExtractionOverComAndIsaWritesTheCodecsFilesAndAFailureKeepsTheOldArchive)

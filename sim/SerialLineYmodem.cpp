@@ -67,10 +67,11 @@ std::size_t SerialLine::feedTransfer(std::string_view bytes, SerialOutput& out)
 {
     std::string answer;
     std::size_t taken = m_transfer->feed(bytes, m_now, answer);
+    const int delayMs = m_transfer->takeAnswerDelayMs();
     if (holdsAnswers())
         answer = m_answerHold.answer(std::move(answer), m_now);
     if (!answer.empty())
-        emit(out, std::move(answer));
+        emit(out, std::move(answer), delayMs);
     endTransferIfFinished();
     return taken;
 }

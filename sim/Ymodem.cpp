@@ -252,6 +252,8 @@ struct YmodemSession::Impl {
     std::size_t length = 0;
     bool repeated = false;
 
+    int answerDelayMs = 0;    // the answers given last go this late
+
     // The file of the batch under way, from 1.
     int file() const { return state == State::WaitData ? filesTaken : static_cast<int>(fileIndex) + 1; }
 
@@ -277,6 +279,17 @@ struct YmodemSession::Impl {
             return nullptr;
         played.insert({kind, at});
         return f;
+    }
+
+    // The receiver's ACK of block `at` (`eot`: the EOT, which stands at the
+    // block after the file's last), late or lost as the faults say.
+    void acknowledge(int at, std::string& out, bool eot = false)
+    {
+        const auto faulted = [&](Kind kind) { return find(kind, at) ? find(kind, at) : eot ? find(kind, YmodemFault::kAtEot) : nullptr; };
+        if (const YmodemFault* late = faulted(Kind::LateAnswer))
+            answerDelayMs = late->count;
+        if (!faulted(Kind::DropAnswer))
+            out += kAck;
     }
 
     // What goes before a block or its answer, and whether anything goes.
@@ -421,8 +434,8 @@ struct YmodemSession::Impl {
             return;
         }
         bytes += data;
+        acknowledge(index, out);
         ++index;
-        out += kAck;
     }
 
     void takeHeader(unsigned number, const std::string& data, std::string& out)
@@ -434,7 +447,7 @@ struct YmodemSession::Impl {
         std::size_t nul = data.find('\0');
         name = data.substr(0, nul);
         if (name.empty()) {
-            out += kAck;  // the null header: the batch is over
+            acknowledge(YmodemFault::kAtBatchEnd, out);  // the null header: the batch is over
             state = State::Closing;
             return;
         }
@@ -449,7 +462,7 @@ struct YmodemSession::Impl {
         played.clear();
         crc = !findAny(Kind::ChecksumMode);
         state = State::WaitData;
-        out += kAck;
+        acknowledge(0, out);
         requests = 0;
         request(out);
     }
@@ -484,7 +497,7 @@ struct YmodemSession::Impl {
             bytes.resize(static_cast<std::size_t>(size));
         area.received(name, std::move(bytes));
         bytes.clear();
-        out += kAck;
+        acknowledge(index, out, true);
         fileEnded = true;
         askHeader(out);
     }
@@ -516,8 +529,8 @@ struct YmodemSession::Impl {
         }
         ending = fileIndex >= files.size();
         data.resize(128, '\0');
-        out += frame(0, data, crc);
         state = State::WaitHeaderAck;
+        out += cutShort(0, frame(0, data, crc));
     }
 
     void sendBlock(bool first, std::string& out)
@@ -541,8 +554,8 @@ struct YmodemSession::Impl {
         std::string b = frame(number, data, crc);
         if (first && once(Kind::BadCrc, at))
             b.back() = static_cast<char>(b.back() ^ 0x5A);
-        out += b;
         state = State::WaitBlockAck;
+        out += cutShort(at, std::move(b));
     }
 
     void nextBlock(std::string& out)
@@ -625,36 +638,53 @@ struct YmodemSession::Impl {
 
     // --- Giving up --------------------------------------------------------------
 
-    // A GiveUp fault for block `at` of file `number` (from 1); `eot`: the
-    // block is the file's EOT.
-    bool givesUpAt(int at, int number, bool eot) const
+    // The GiveUp or NakGiveUp fault for byte `byte` of block `at` of file
+    // `number` (from 1); `eot`: the block is the file's EOT.
+    const YmodemFault* givingUp(int at, int number, bool eot, std::size_t byte) const
     {
         for (const YmodemFault& f : faults)
-            if (f.kind == Kind::GiveUp && (f.file == 0 || f.file == number)
-                && (f.block == at || (eot && f.block == YmodemFault::kAtEot)))
-                return true;
-        return false;
+            if ((f.kind == Kind::GiveUp || f.kind == Kind::NakGiveUp) && (f.file == 0 || f.file == number)
+                && (f.block == at || (eot && f.block == YmodemFault::kAtEot))
+                && static_cast<std::size_t>(std::max(f.byte, 0)) == byte)
+                return &f;
+        return nullptr;
     }
 
-    // Whether the transfer is given up before it takes c: as the receiver
-    // when c starts a block or the EOT, as the sender when c asks for a
-    // block or the EOT it has not sent yet.
-    bool givesUpBefore(char c) const
+    // As the sender, block `at` goes only up to the byte it gives up at.
+    std::string cutShort(int at, std::string b)
+    {
+        for (const YmodemFault& f : faults)
+            if (f.kind == Kind::GiveUp && f.byte > 0 && f.block == at && (f.file == 0 || f.file == file())) {
+                state = State::Done;
+                b.resize(std::min(b.size(), static_cast<std::size_t>(f.byte)));
+            }
+        return b;
+    }
+
+    // The fault that gives the transfer up before it takes c, if any: as
+    // the receiver when c is the byte of a block or the EOT it names, as
+    // the sender when c asks for a block or the EOT it has not sent yet.
+    const YmodemFault* givesUpBefore(char c) const
     {
         const bool asks = c == 'C' || c == kNak;
+        const bool starts = c == kSoh || c == kStx;
         switch (state) {
         case State::WaitHeader:
-            return block.empty() && (c == kSoh || c == kStx) && givesUpAt(0, filesTaken + 1, false);
+            return block.empty() ? (starts ? givingUp(0, filesTaken + 1, false, 0) : nullptr)
+                                 : givingUp(0, filesTaken + 1, false, block.size());
         case State::WaitData:
-            return block.empty() && (c == kSoh || c == kStx || c == kEot) && givesUpAt(index, filesTaken, c == kEot);
+            if (!block.empty())
+                return givingUp(index, filesTaken, false, block.size());
+            return starts || c == kEot ? givingUp(index, filesTaken, c == kEot, 0) : nullptr;
         case State::WaitStart:
-            return asks && givesUpAt(0, file(), false);
+            return asks ? givingUp(0, file(), false, 0) : nullptr;
         case State::WaitDataStart:
-            return asks && givesUpAt(1, file(), files[fileIndex].bytes.empty());
+            return asks ? givingUp(1, file(), files[fileIndex].bytes.empty(), 0) : nullptr;
         case State::WaitBlockAck:
-            return c == kAck && givesUpAt(index + 1, file(), position + length >= files[fileIndex].bytes.size());
+            return c == kAck ? givingUp(index + 1, file(), position + length >= files[fileIndex].bytes.size(), 0)
+                             : nullptr;
         default:
-            return false;
+            return nullptr;
         }
     }
 
@@ -674,7 +704,9 @@ struct YmodemSession::Impl {
                 }
                 continue;
             }
-            if (givesUpBefore(c)) {
+            if (const YmodemFault* f = givesUpBefore(c)) {
+                if (f->kind == Kind::NakGiveUp)
+                    out += kNak;
                 state = State::Done;
                 break;
             }
@@ -756,6 +788,11 @@ void YmodemSession::tick(Clock::time_point now, std::string& out)
 YmodemSession::Clock::time_point YmodemSession::deadline() const
 {
     return m_impl->deadline();
+}
+
+int YmodemSession::takeAnswerDelayMs()
+{
+    return std::exchange(m_impl->answerDelayMs, 0);
 }
 
 bool YmodemSession::finished() const

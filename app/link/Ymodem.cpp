@@ -44,6 +44,12 @@ bool ShowsCommandMode(int previous, int byte)
         || (previous == kLf && byte == '>');
 }
 
+int QuietMs(int32_t rate)
+{
+    constexpr int kCharacters = 3;
+    return std::max(kTurnaroundMs, kCharacters * 10 * 1000 / std::max(rate, 1) + 1);
+}
+
 uint16_t Crc16(const uint8_t* data, size_t length)
 {
     uint16_t crc = 0;

@@ -29,6 +29,12 @@ constexpr int kTurnaroundMs = 2;
 // Errors are rare, so it may be long.
 constexpr int kResendRestMs = 100;
 
+// How long the line must stay quiet after a receiver's answer, at rate
+// baud, before the sender takes it for one: a few character times (a
+// generator that echoes sends its next byte within one), and a turnaround
+// at least, as a receiver may empty its input right after it answered.
+int QuietMs(int32_t rate);
+
 // Results of one block read.
 enum BlockResult : int {
     kYmodemShortBlock = 1, // a good 128-byte block

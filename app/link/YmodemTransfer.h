@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 #include <cstdint>
 #include <functional>
 
@@ -89,7 +91,7 @@ private:
     // or prompts); LinkLost: the line hung up, or a put failed.
     enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, ReceiverLeft, TimedOut, LinkLost, UserCancelled };
     // The sender's waits: for the receiver, the header's answer, the mode, a block's answer.
-    enum class Wait { Receiver, Header, Mode, Block };
+    enum class Wait { Receiver, Header, Mode, Block, Eot };
     enum class File { Received, BatchEnded, Failed };
 
     // Runs transfer as one routine on the port thread, the dialog's Cancel
@@ -114,9 +116,16 @@ private:
     void TraceBytes(const uint8_t* data, int length, bool breakBefore) const;
 
     // Sending (YmodemTransferSend.cpp)
-    // The block in one write, after restMs of quiet line.
-    bool PutBlock(int length, int number, bool crc, bool header, int restMs);
+    // The block in one write.
+    bool PutBlock(int length, int number, bool crc, bool header);
     Answer Await(Wait wait, int64_t deadlineMs);
+    // Whether the answer just read stands alone: the line stays quiet
+    // after it (YmodemTransferSend.cpp says how long).
+    bool StandsAlone(Wait wait, int answer);
+    // A byte no receiver sends here: the receiver left (the trace says so).
+    Answer Left(int byte);
+    // The quiet of a few character times at the line's rate.
+    int QuietMs();
     // One byte the sender waited for; true when it shows the receiver has
     // left the transfer (and the trace says so).
     bool ReceiverLeft(int byte);
@@ -154,7 +163,9 @@ private:
     bool m_putFailed = false;
     bool m_lineLost = false;   // the line hung up, or a put failed
     bool m_flushTrace = false; // the sender flushes the trace after every write
-    bool m_restBeforeBlocks = false; // the receiver refused a block: each goes after a turnaround
+    int m_quietMs = 0;         // QuietMs, once known
+    int m_request = -1;        // the receiver's request that followed its last ACK, taken already
+    std::array<int, 2> m_lastPut = {-1, -1}; // the last two bytes of the block last put
     int m_length = 0;          // of the block last read
     int m_previous = -1;       // the byte the sender received before the last
     QString m_writeFailure;

@@ -25,11 +25,13 @@ namespace {
 constexpr int kAnswerSeconds = 60; // the sender's every wait
 constexpr int kSendDashes = 52;
 // The empty header on the line, and the time a receiver has to answer it
-// beyond the line's own: one that has ended its batch answers at once or
-// never (rb's ACK is lost as it empties its terminal on leaving), and the
-// transfer ends with the receiver's.
+// beyond the line's own: a generator may write its memory first, and a
+// receiver that lost the header asks for it again only after its own
+// time-out. An answer later than that would meet the next command. rb's
+// ACK never comes (it empties its terminal as it leaves), so the wait runs
+// out there.
 constexpr int kHeaderBlockCharacters = 3 + kHeaderLength + 2;
-constexpr int64_t kEmptyHeaderAnswerMs = 250;
+constexpr int64_t kEmptyHeaderAnswerMs = 10000;
 constexpr int32_t kSlowestRate = 300;
 
 // --- What the sender's waits accept and write ------------------------------------
@@ -50,7 +52,15 @@ const WaitTexts kWaitTexts[] = {
     {"\nR: ACK = block received", "\nR: NAK = retransmit block", nullptr, nullptr, true, false}, // header
     {nullptr, "\nR: NAK", "\nR: C", "\nR: G", false, false},                           // mode
     {"\nR: ACK block received", "\nR: NAK retransmit", nullptr, nullptr, true, false}, // data block
+    {"\nR: ACK eot", "\nR: 0x15 Not ACK", "\nR: C, the EOT arrived", nullptr, true, false}, // EOT
 };
+
+// What a receiver sends at all: anything else is a generator's echo,
+// reply or prompt.
+bool IsReceiverByte(int byte)
+{
+    return byte == kAck || byte == kNak || byte == kCan || byte == kCrcRequest || byte == kStreamRequest;
+}
 
 int64_t Deadline(int seconds)
 {
@@ -100,7 +110,7 @@ YmodemTransfer::Sent YmodemTransfer::SendBatch(const QList<Outgoing>& files, con
     return sent;
 }
 
-bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header, int restMs)
+bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header)
 {
     const auto* data = reinterpret_cast<const uint8_t*>(Buffer());
     if (header) {
@@ -133,22 +143,24 @@ bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header, int
         Trace("\n-> 0x%x (no crc)", sum);
         block[size++] = sum;
     }
-    // The wait is on the line, not for a byte: one that comes is read by
-    // the next wait.
-    if (restMs > 0)
-        Port().WaitForChar(m_generator.GetPort(), restMs);
     if (!m_putFailed && Port().PutBlock(m_generator.GetPort(), block, size) == 0)
         m_putFailed = m_lineLost = true;
+    m_lastPut = {block[size - 2], block[size - 1]};
     return !m_putFailed;
 }
 
 YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
 {
     const WaitTexts& texts = kWaitTexts[static_cast<size_t>(wait)];
+    // The request that followed the last ACK was read and stood alone.
+    const int request = std::exchange(m_request, -1);
+    bool taken = request >= 0 && (wait == Wait::Receiver || wait == Wait::Mode);
     bool can = false;
+    bool heard = false; // a receiver's byte that answers nothing here
     for (;;) {
-        int byte = 0;
-        if (!WaitForByteUntil(deadlineMs, byte)) {
+        int byte = request;
+        const bool requested = std::exchange(taken, false);
+        if (!requested && !WaitForByteUntil(deadlineMs, byte)) {
             const Answer none = NoAnswer();
             if (none == Answer::TimedOut)
                 TraceText("\nTime Out");
@@ -173,14 +185,56 @@ YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
         for (size_t i = 0; i < std::size(known); ++i) {
             if (byte == known[i].first && known[i].second != nullptr) {
                 TraceText(known[i].second);
-                return answers[i];
+                return !heard && (requested || StandsAlone(wait, byte)) ? answers[i] : Left(byte);
             }
         }
+        if (!IsReceiverByte(byte))
+            return Left(byte);
+        heard = true;
         if (texts.otherAsChar)
             Trace("\nR: Other = 0x%x, %c", byte, byte);
         else
             Trace("\nR: 0x%x", byte);
     }
+}
+
+// A receiver answers with one byte and then waits in silence for the
+// sender; after the ACK of a header or an EOT it may ask for what comes
+// next, and that request is taken here for the next wait. A generator back
+// at its commands goes on echoing what it was sent: the byte taken for an
+// answer was part of a run. A NAK's quiet is the rest before the resend.
+bool YmodemTransfer::StandsAlone(Wait wait, int answer)
+{
+    const PortId port = m_generator.GetPort();
+    if (Port().WaitForChar(port, answer == kNak ? kResendRestMs : QuietMs()) == 0)
+        return true;
+    int next = 0;
+    const bool requestMayFollow = answer == kAck && (wait == Wait::Header || wait == Wait::Eot);
+    if (!requestMayFollow || !WaitForByteUntil(Port().NowMs(), next))
+        return false;
+    // A CAN is for the next wait to weigh with what follows it. The last
+    // two bytes of the block, echoed, would read as a request after an ACK.
+    const bool echo = answer == m_lastPut[0] && next == m_lastPut[1];
+    const bool request = next == kCrcRequest || next == kNak || next == kStreamRequest;
+    if (next != kCan && (!request || echo || Port().WaitForChar(port, QuietMs()) != 0)) {
+        Trace("\nR: 0x%x follows", next);
+        return false;
+    }
+    m_request = next;
+    return true;
+}
+
+YmodemTransfer::Answer YmodemTransfer::Left(int byte)
+{
+    Trace("\nR: 0x%x, the receiver left", byte);
+    return Answer::ReceiverLeft;
+}
+
+int YmodemTransfer::QuietMs()
+{
+    if (m_quietMs == 0)
+        m_quietMs = Ymodem::QuietMs(std::max(Port().GetRate(m_generator.GetPort()), kSlowestRate));
+    return m_quietMs;
 }
 
 // A receiver that answers with what a generator at its commands sends has
@@ -224,10 +278,11 @@ bool YmodemTransfer::SendFailed(Answer answer, int block, QString& error)
 YmodemTransfer::Answer YmodemTransfer::PutHeader(int64_t answerMs)
 {
     // The header answers a request, after which a receiver may empty its
-    // input: it goes after a turnaround, or a longer rest after a NAK.
+    // input: the quiet that showed the request stood alone was its
+    // turnaround, as the one after a NAK is the longer rest.
     Answer answer = Answer::Ack;
     do {
-        if (!PutBlock(kShortBlock, 0, true, true, answer == Answer::Nak ? kResendRestMs : kTurnaroundMs))
+        if (!PutBlock(kShortBlock, 0, true, true))
             return Answer::LinkLost;
         answer = Await(Wait::Header, Port().NowMs() + answerMs);
     } while (answer == Answer::Nak);
@@ -288,22 +343,17 @@ bool YmodemTransfer::SendData(const QByteArray& bytes, bool crc, QString& error)
         const qsizetype count = std::min<qsizetype>(length, size - at);
         std::memcpy(Buffer(), bytes.constData() + at, size_t(count));
         std::memset(Buffer() + count, kSub, size_t(length - count));
-        // The first block answers the request for data and goes after a
-        // turnaround, as one sent again does after a longer rest: a
-        // receiver may empty its input after either. A block that answers
-        // an ACK goes at once, until a receiver refused one: it may empty
-        // its input after its ACKs too, and a block lost to that costs its
-        // time-out.
-        for (bool resend = false;; resend = true) {
-            const int rest = resend ? kResendRestMs : (at == 0 || m_restBeforeBlocks) ? kTurnaroundMs : 0;
-            if (!PutBlock(length, block, crc, false, rest))
+        // Every block answers a request, an ACK or a NAK, after which a
+        // receiver may empty its input: the quiet that showed the answer
+        // stood alone is its turnaround (after a NAK a longer rest).
+        for (;;) {
+            if (!PutBlock(length, block, crc, false))
                 return SendFailed(Answer::LinkLost, block, error);
             const Answer answer = Await(Wait::Block, Deadline(kAnswerSeconds));
             if (answer == Answer::Ack)
                 break;
             if (answer != Answer::Nak)
                 return SendFailed(answer, block, error);
-            m_restBeforeBlocks = true;
             if (!ShowStatus(kYmodemError, block, LoadString(IDS_YMODEM_NAK))) {
                 Abort();
                 return false;
@@ -318,31 +368,27 @@ bool YmodemTransfer::SendData(const QByteArray& bytes, bool crc, QString& error)
     return true;
 }
 
+// The EOT is answered with an ACK, or a NAK for another EOT. A receiver
+// whose ACK was lost asks for the next header: its "C" shows the EOT
+// arrived. Any other byte is not a receiver's: no more EOTs follow it.
 bool YmodemTransfer::SendEot(QString& error)
 {
     TraceText("\n-> EOT end of tranfer");
-    Port().WaitForChar(m_generator.GetPort(), kTurnaroundMs);
     if (!Put(kEot))
         return SendFailed(Answer::LinkLost, 0, error);
     const int64_t deadline = Deadline(kAnswerSeconds);
     for (;;) {
-        int byte = 0;
-        if (!WaitForByteUntil(deadline, byte)) {
-            const Answer none = NoAnswer();
-            if (none == Answer::TimedOut)
-                TraceText("\nTime Out");
-            return SendFailed(none, 0, error);
-        }
-        if (ReceiverLeft(byte))
-            return SendFailed(Answer::ReceiverLeft, 0, error);
-        if (byte == kAck)
+        const Answer answer = Await(Wait::Eot, deadline);
+        if (answer == Answer::Crc)
+            m_request = kCrcRequest;
+        if (answer == Answer::Ack || answer == Answer::Crc)
             break;
-        Trace("\nR: 0x%x Not ACK", byte);
+        if (answer != Answer::Nak)
+            return SendFailed(answer, 0, error);
         TraceText("\n-> EOT");
         if (!Put(kEot))
             return SendFailed(Answer::LinkLost, 0, error);
     }
-    TraceText("\nR: ACK eot");
     ShowStatus(kYmodemText, 0, LoadString(IDS_YMODEM_DONE));
     return true;
 }

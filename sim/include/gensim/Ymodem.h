@@ -45,13 +45,28 @@ struct YmodemFault {
                           // command input, echoed. Block 0 is a header; the EOT
                           // stands where the block after the file's last would
                           // (or `kAtEot` for whichever block that is).
+                          // From byte `byte` of that block on when it is
+                          // above 0: as the receiver the bytes before it
+                          // still go to the block, as the sender only they
+                          // go, and what the host sends next is echoed.
+        NakGiveUp,        // as the receiver: at byte `byte` of block `block`
+                          // answers NAK and gives up as GiveUp does, that
+                          // byte echoed first (a stall after which a NAK
+                          // went, then the rest of the block came)
+        LateAnswer,       // as the receiver: the answer to block `block`
+                          // goes `count` ms late (`kAtBatchEnd`: the null
+                          // header's)
+        DropAnswer,       // as the receiver: the ACK of block `block` is
+                          // lost on the line; a request after it still goes
     };
     static constexpr int kAtEot = -1;
+    static constexpr int kAtBatchEnd = -2;
 
     Kind kind = Kind::Silence;
     int block = 1;
     int count = 1;
     std::string text;
+    int byte = 0;
     // The file of the batch a fault at a block plays in, from 1; 0: each.
     int file = 0;
 
@@ -67,6 +82,12 @@ struct YmodemFault {
     {
         YmodemFault f = at(kind, block);
         f.text = std::move(text);
+        return f;
+    }
+    static YmodemFault atByte(Kind kind, int block, int byte)
+    {
+        YmodemFault f = at(kind, block);
+        f.byte = byte;
         return f;
     }
     YmodemFault inFile(int n) const
@@ -148,6 +169,9 @@ public:
     void tick(Clock::time_point now, std::string& out);
     Clock::time_point deadline() const;
     bool finished() const;
+    // How long the answers feed() or tick() gave last are to wait before
+    // they go (a LateAnswer fault); 0 after the call.
+    int takeAnswerDelayMs();
 
 private:
     struct Impl;

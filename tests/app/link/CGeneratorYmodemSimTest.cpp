@@ -18,9 +18,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -142,6 +144,7 @@ TEST_F(YmodemSimTest, FilesGoInAndComeBackAndCommandsFollow)
 
 TEST_F(YmodemSimTest, ReceiverFaultsGiveTheirTexts)
 {
+
     struct Row
     {
         const char* what;
@@ -150,17 +153,23 @@ TEST_F(YmodemSimTest, ReceiverFaultsGiveTheirTexts)
         const char* error;
         const char* line; // a progress line it shows, or null
     };
+    const char* const left = "The generator stopped taking the file and went back to its commands.";
+    const char* const leftLine = "Error: The generator stopped taking the file and went back to its commands. in block 2";
     const Row rows[] = {
         {"checksums", Fault::at(Kind::ChecksumMode), true, "", nullptr},
         {"NAK three times", Fault::at(Kind::NakBlock, 2, 3), true, "", "Error: NAK in block 2"},
-        {"lone CAN", Fault::at(Kind::LoneCan, 2), true, "", nullptr},
-        {"stray bytes", Fault::withText(Kind::StrayBytes, "\x55\xAA?", 2), true, "", nullptr},
+        // A byte no receiver sends before an answer is taken for an echo.
+        {"lone CAN", Fault::at(Kind::LoneCan, 2), false, left, leftLine},
+        {"stray bytes", Fault::withText(Kind::StrayBytes, "\x55\xAA?", 2), false, left, leftLine},
         {"CAN CAN", Fault::at(Kind::CancelAt, 3), false, "Transfer Cancelled by Receiver",
          "Error: Transfer Cancelled by Receiver in block 3"},
         {"G", Fault::at(Kind::AskStreaming), false, "The YModem-G Protocol is not implemented.", nullptr},
     };
     const std::string data = Pattern(5000, 3);
     const QString path = WriteFile(QStringLiteral("fault.mem"), data);
+    // A generator left waiting for a block goes back to its commands soon.
+    constexpr auto kIdle = std::chrono::milliseconds(300);
+    g->ymodem().setIdleLimit(kIdle);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         g->ymodem().clear();
@@ -175,6 +184,8 @@ TEST_F(YmodemSimTest, ReceiverFaultsGiveTheirTexts)
         if (row.line != nullptr) {
             EXPECT_TRUE(Contains(status.steps, row.line)) << ::testing::PrintToString(status.steps);
         }
+        if (!row.ok)
+            std::this_thread::sleep_for(kIdle * 2);
     }
     // The generator answers commands again.
     EXPECT_NEAR(gen->QueryVerf(), 7.011, 1e-9);

@@ -200,42 +200,52 @@ TEST_F(YmodemTest, SenderGoesOnAfterALoneCanAndStopsAtTwo)
     const std::string data = Pattern(100);
     const std::string header = Header(std::string("c\0" "100 0", 7));
     const std::string block = Block(1, Padded(data, 128));
-    const std::string can1 = std::string(1, kCan) + "x";
+    const std::string can1(1, kCan);
+    const std::string canX = can1 + "x";
     const std::string can2(2, kCan);
     const std::string ack(1, kAck);
     const std::string eot(1, kEot);
+    const QString cancelled = QStringLiteral("Transfer Cancelled by Receiver");
+    const QString left = QStringLiteral("The generator stopped taking the file and went back to its commands.");
     struct Row
     {
         const char* state;
         std::vector<Step> steps;
-        bool ok;
+        QString error; // empty: the batch went whole
         Lines lines;
     };
     const Step end = kEmptyHeaderTaken;
+    // A lone CAN is no cancel; a byte after it that no receiver sends
+    // shows it was part of an echo, and nothing more goes.
     const Row rows[] = {
-        {"receiver", {{"", can1 + "C"}, {header, kAckC}, {block, ack}, {eot, kAckC}, end}, true, {}},
-        {"header", {{"", "C"}, {header, can1 + kAckC}, {block, ack}, {eot, kAckC}, end}, true, {}},
-        {"mode", {{"", "C"}, {header, ack + can1 + "C"}, {block, ack}, {eot, kAckC}, end}, true, {}},
-        {"block", {{"", "C"}, {header, kAckC}, {block, can1 + ack}, {eot, kAckC}, end}, true, {}},
-        {"batch end", {{"", "C"}, {header, kAckC}, {block, ack}, {eot, ack + can1 + "C"}, end}, true, {}},
-        {"receiver", {{"", can2}}, false, {"Error: Transfer Cancelled by Receiver in block 0"}},
-        {"header", {{"", "C"}, {header, can2}}, false, {"Error: Transfer Cancelled by Receiver in block 0"}},
-        {"mode", {{"", "C"}, {header, ack + can2}}, false, {"Error: Transfer Cancelled by Receiver in block 0"}},
-        {"block", {{"", "C"}, {header, kAckC}, {block, can2}}, false, {"Error: Transfer Cancelled by Receiver in block 1"}},
-        {"batch end", {{"", "C"}, {header, kAckC}, {block, ack}, {eot, ack + can2}}, false,
+        {"receiver CAN", {{"", can1 + "C"}, {header, kAckC}, {block, ack}, {eot, kAckC}, end}, {}, {}},
+        {"header CAN", {{"", "C"}, {header, can1 + kAckC}, {block, ack}, {eot, kAckC}, end}, {}, {}},
+        {"mode CAN", {{"", "C"}, {header, ack + can1 + "C"}, {block, ack}, {eot, kAckC}, end}, {}, {}},
+        {"block CAN", {{"", "C"}, {header, kAckC}, {block, can1 + ack}, {eot, kAckC}, end}, {}, {}},
+        {"batch end CAN", {{"", "C"}, {header, kAckC}, {block, ack}, {eot, ack + can1 + "C"}, end}, {}, {}},
+        {"receiver CAN x", {{"", canX + "C"}}, left, {"Error: " + left.toStdString() + " in block 0"}},
+        {"block CAN x", {{"", "C"}, {header, kAckC}, {block, canX + ack}}, left,
+         {"Error: " + left.toStdString() + " in block 1"}},
+        {"receiver CAN CAN", {{"", can2}}, cancelled, {"Error: Transfer Cancelled by Receiver in block 0"}},
+        {"header CAN CAN", {{"", "C"}, {header, can2}}, cancelled, {"Error: Transfer Cancelled by Receiver in block 0"}},
+        {"mode CAN CAN", {{"", "C"}, {header, ack + can2}}, cancelled, {"Error: Transfer Cancelled by Receiver in block 0"}},
+        {"block CAN CAN", {{"", "C"}, {header, kAckC}, {block, can2}}, cancelled,
+         {"Error: Transfer Cancelled by Receiver in block 1"}},
+        {"batch end CAN CAN", {{"", "C"}, {header, kAckC}, {block, ack}, {eot, ack + can2}}, cancelled,
          {"128 bytes sent", "Transfer Successfully Completed", "Error: Transfer Cancelled by Receiver in block 0"}},
     };
     const QString path = WriteFile(QStringLiteral("c"), data);
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.state) + (row.ok ? " CAN x" : " CAN CAN"));
+        SCOPED_TRACE(row.state);
+        port.input.clear(); // what an echo left unread
         ScriptedPeer peer(port, row.steps);
         CProgressDlg progress(nullptr, true);
         StatusRecorder status;
         const YmodemTransfer::Sent sent = YmodemTransfer(gen, &progress).Send(QStringList{path});
-        EXPECT_EQ(sent.whole, row.ok);
+        EXPECT_EQ(sent.whole, row.error.isEmpty());
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
-        EXPECT_EQ(sent.error, row.ok ? QString() : QStringLiteral("Transfer Cancelled by Receiver"));
-        if (!row.ok) {
+        EXPECT_EQ(sent.error, row.error);
+        if (!row.error.isEmpty()) {
             EXPECT_EQ(status.steps, row.lines);
         }
     }
@@ -261,23 +271,26 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
 {
     const std::string header = Header(std::string("t\0" "0 0", 5));
     const std::string eot(1, kEot);
-    // The line rests a turnaround after each request before the answer goes;
-    // the abort after the time-out takes the receiver out of its transfer.
+    // The line stays quiet a few character times after each answer before
+    // the sender takes it (one quiet after an ACK and the request that
+    // follows it); the abort after the time-out takes the receiver out of
+    // its transfer.
+    const int64_t quiet = Ymodem::QuietMs(2400);
     struct Row
     {
         const char* state;
         std::vector<Step> steps;
-        int turnarounds;
+        int quiets;
     };
     const Row rows[] = {
         {"receiver", {}, 0},
         {"header", {{"", "C"}, {header, ""}}, 1},
-        {"mode", {{"", "C"}, {header, std::string(1, kAck)}}, 1},
+        {"mode", {{"", "C"}, {header, std::string(1, kAck)}}, 2},
         {"eot", {{"", "C"}, {header, kAckC}, {eot, ""}}, 2},
-        {"request after the last file", {{"", "C"}, {header, kAckC}, {eot, std::string(1, kAck)}}, 2},
+        {"request after the last file", {{"", "C"}, {header, kAckC}, {eot, std::string(1, kAck)}}, 3},
     };
     const QString path = WriteFile(QStringLiteral("t"), "");
-    for (const auto& [state, script, turnarounds] : rows) {
+    for (const auto& [state, script, quiets] : rows) {
         SCOPED_TRACE(state);
         std::vector<Step> steps = script;
         steps.push_back({kAbort, ""});
@@ -287,7 +300,7 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
         EXPECT_FALSE(sent.whole);
         EXPECT_EQ(sent.error, QStringLiteral("Transfer Timed Out."));
         EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
-        EXPECT_EQ(port.now, turnarounds * Ymodem::kTurnaroundMs + 60000);
+        EXPECT_EQ(port.now, quiets * quiet + 60000);
     }
     // A block's answer
     const QString full = WriteFile(QStringLiteral("b"), "xyz");
@@ -298,24 +311,24 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
     EXPECT_FALSE(sent.whole);
     EXPECT_EQ(sent.error, QStringLiteral("Transfer Timed Out."));
     EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
-    EXPECT_EQ(port.now, 2 * Ymodem::kTurnaroundMs + 60000);
+    EXPECT_EQ(port.now, 2 * quiet + 60000);
 }
 
 // After the last file the receiver asks for the next header and gets the
 // empty one, which ends its batch: sent again after a NAK, and taken as the
-// end when its answer does not come within its time on the line and a
-// quarter second (a receiver that ends the batch answers at once or never:
-// rb's ACK is lost as it leaves, and the transfer ends with it), or when the
-// user cancelled meanwhile (then it goes at once, and no abort: the files
-// are in).
+// end when its answer does not come within its time on the line and ten
+// seconds (a generator may write its memory first; rb's ACK is lost as it
+// leaves), or when the user cancelled meanwhile (then it goes at once, and
+// no abort: the files are in).
 TEST_F(YmodemTest, TheBatchEndsWithTheEmptyHeader)
 {
     const QString path = WriteFile(QStringLiteral("z"), "");
     const std::string header = Header(std::string("z\0" "0 0", 5));
     const std::string eot(1, kEot);
     const std::string ack(1, kAck);
-    // 133 characters of 10 bits at 2400 baud, and the quarter second.
-    const int64_t unanswered = 133 * 10 * 1000 / 2400 + 250;
+    // 133 characters of 10 bits at 2400 baud, and the ten seconds.
+    const int64_t unanswered = 133 * 10 * 1000 / 2400 + 10000;
+    const int64_t quiet = Ymodem::QuietMs(2400);
     struct Row
     {
         const char* what;
@@ -324,11 +337,11 @@ TEST_F(YmodemTest, TheBatchEndsWithTheEmptyHeader)
         int64_t waited; // after the EOT's answer
     };
     const Row rows[] = {
-        {"acknowledged", {{eot, kAckC}, {NullHeader(), ack}}, false, Ymodem::kTurnaroundMs},
+        {"acknowledged", {{eot, kAckC}, {NullHeader(), ack}}, false, 2 * quiet},
         {"refused once", {{eot, kAckC}, {NullHeader(), std::string(1, kNak)}, {NullHeader(), ack}}, false,
-         Ymodem::kTurnaroundMs + Ymodem::kResendRestMs},
-        {"not answered", {{eot, kAckC}, {NullHeader(), ""}}, false, Ymodem::kTurnaroundMs + unanswered},
-        {"cancelled before the request", {{eot, ack}, {NullHeader(), ""}}, true, Ymodem::kTurnaroundMs},
+         2 * quiet + Ymodem::kResendRestMs},
+        {"not answered", {{eot, kAckC}, {NullHeader(), ""}}, false, quiet + unanswered},
+        {"cancelled before the request", {{eot, ack}, {NullHeader(), ""}}, true, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -352,18 +365,36 @@ TEST_F(YmodemTest, TheBatchEndsWithTheEmptyHeader)
     }
 }
 
+// A NAK asks for the EOT again; a "C" alone shows the EOT arrived and its
+// ACK was lost (the receiver asks for the next header); a byte no receiver
+// sends is an echo, and nothing more goes.
 TEST_F(YmodemTest, EotIsRepeatedUntilAcknowledged)
 {
     const QString path = WriteFile(QStringLiteral("e"), "");
-    ScriptedPeer peer(port, {{"", "C"},
-                             {Header(std::string("e\0" "0 0", 5)), kAckC},
-                             {std::string(1, kEot), std::string(1, kNak)},
-                             {std::string(1, kEot), "?"},
-                             {std::string(1, kEot), kAckC},
-                             kEmptyHeaderTaken});
-    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
-    EXPECT_TRUE(sent.whole);
-    EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
+    const std::string eot(1, kEot);
+    const std::vector<Step> start = {{"", "C"}, {Header(std::string("e\0" "0 0", 5)), kAckC}};
+    struct Row
+    {
+        const char* what;
+        std::vector<Step> steps;
+        bool whole;
+    };
+    const Row rows[] = {
+        {"NAK, NAK, ACK", {{eot, std::string(1, kNak)}, {eot, std::string(1, kNak)}, {eot, kAckC}, kEmptyHeaderTaken}, true},
+        {"the ACK lost", {{eot, "C"}, kEmptyHeaderTaken}, true},
+        {"another byte", {{eot, std::string(1, kNak)}, {eot, "?"}}, false},
+        {"NAK and more", {{eot, std::string(1, kNak) + "x"}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<Step> steps = start;
+        steps.insert(steps.end(), row.steps.begin(), row.steps.end());
+        port.input.clear(); // what an echo left unread
+        ScriptedPeer peer(port, steps);
+        const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+        EXPECT_EQ(sent.whole, row.whole);
+        EXPECT_TRUE(peer.Finished()) << peer.Mismatch() << " rest " << peer.Rest().size();
+    }
 }
 
 TEST_F(YmodemTest, ANakedBlockIsSentAgainAndShown)
@@ -395,12 +426,11 @@ TEST_F(YmodemTest, ANakedBlockIsSentAgainAndShown)
     EXPECT_GE(answeredAt[3] - answeredAt[2], Ymodem::kResendRestMs);
 }
 
-// A block that answers an ACK goes at once; the first answers the request
-// for data and goes after a turnaround, one sent again after a NAK after a
-// longer rest, and once the receiver has refused a block, each goes after a
-// turnaround: a receiver that empties its input after its answers loses no
-// more blocks to it.
-TEST_F(YmodemTest, BlocksAnsweringAnAckGoAtOnceUntilTheReceiverRefusesOne)
+// Every block goes once the line has been quiet a few character times after
+// the answer it follows (which is also the turnaround a receiver that
+// empties its input after its answers needs); one sent again after a NAK
+// after a longer rest.
+TEST_F(YmodemTest, EachBlockGoesOnceItsAnswerStoodAlone)
 {
     const std::string data = Pattern(640);
     const QString path = WriteFile(QStringLiteral("r"), data);
@@ -412,15 +442,16 @@ TEST_F(YmodemTest, BlocksAnsweringAnAckGoAtOnceUntilTheReceiverRefusesOne)
         std::string answer;
         int64_t rest; // before the put
     };
+    const int64_t quiet = Ymodem::QuietMs(2400);
     const Row rows[] = {
-        {block(1), ack, Ymodem::kTurnaroundMs},
-        {block(2), ack, 0},
-        {block(3), std::string(1, kNak), 0},
+        {block(1), ack, quiet},
+        {block(2), ack, quiet},
+        {block(3), std::string(1, kNak), quiet},
         {block(3), ack, Ymodem::kResendRestMs},
-        {block(4), ack, Ymodem::kTurnaroundMs},
-        {block(5), ack, Ymodem::kTurnaroundMs},
-        {std::string(1, kEot), kAckC, Ymodem::kTurnaroundMs},
-        {NullHeader(), ack, Ymodem::kTurnaroundMs},
+        {block(4), ack, quiet},
+        {block(5), ack, quiet},
+        {std::string(1, kEot), kAckC, quiet},
+        {NullHeader(), ack, quiet},
     };
     std::vector<Step> steps = {{"", "C"}, {Header(std::string("r\0" "640 0", 7)), kAckC}};
     for (const Row& row : rows)

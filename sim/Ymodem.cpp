@@ -1,6 +1,7 @@
 #include "gensim/Ymodem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -66,14 +67,23 @@ bool checkMatches(const std::string& data, std::string_view check, bool crc)
 
 } // namespace
 
+// The register after each byte value enters an empty one, bit by bit.
+const std::array<unsigned, 256> kCrcTable = [] {
+    std::array<unsigned, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned crc = byte << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+        table[byte] = crc;
+    }
+    return table;
+}();
+
 unsigned ymodemCrc(std::string_view data)
 {
     unsigned crc = 0;
-    for (unsigned char c : data) {
-        crc ^= static_cast<unsigned>(c) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
-    }
+    for (unsigned char c : data)
+        crc = ((crc << 8) & 0xFFFF) ^ kCrcTable[((crc >> 8) ^ c) & 0xFF];
     return crc;
 }
 

@@ -44,10 +44,13 @@ bool ShowsCommandMode(int previous, int byte)
         || (previous == kLf && byte == '>');
 }
 
-int QuietMs(int32_t rate)
+int QuietMs(int32_t rate, int64_t crossingMs, int characters)
 {
-    constexpr int kCharacters = 3;
-    return std::max(kTurnaroundMs, kCharacters * 10 * 1000 / std::max(rate, 1) + 1);
+    constexpr int64_t kCharacters = 3;
+    const int64_t atRateUs = 10'000'000 / std::max(rate, 1);
+    const int64_t shownUs = std::max<int64_t>(crossingMs, 0) * 1000 / std::max(characters, 1);
+    const int64_t quietUs = kCharacters * std::min(atRateUs, shownUs);
+    return int(std::max<int64_t>(1, (quietUs + 999) / 1000));
 }
 
 uint16_t Crc16(const uint8_t* data, size_t length)

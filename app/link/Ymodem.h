@@ -29,11 +29,14 @@ constexpr int kTurnaroundMs = 2;
 // Errors are rare, so it may be long.
 constexpr int kResendRestMs = 100;
 
-// How long the line must stay quiet after a receiver's answer, at rate
-// baud, before the sender takes it for one: a few character times (a
-// generator that echoes sends its next byte within one), and a turnaround
-// at least, as a receiver may empty its input right after it answered.
-int QuietMs(int32_t rate);
+// How long the line must stay quiet after a receiver's answer before the
+// sender takes it for one: three character times (a generator that echoes
+// sends its next byte within one) at the pace the line showed, which is no
+// slower than rate baud and no slower than the crossing of the characters
+// put and answered in crossingMs (a pseudo-terminal is faster than its
+// rate); a millisecond at least, which also gives a receiver that empties
+// its input right after its answer the time to.
+int QuietMs(int32_t rate, int64_t crossingMs, int characters);
 
 // Results of one block read.
 enum BlockResult : int {

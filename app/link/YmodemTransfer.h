@@ -124,7 +124,8 @@ private:
     bool StandsAlone(Wait wait, int answer);
     // A byte no receiver sends here: the receiver left (the trace says so).
     Answer Left(int byte);
-    // The quiet of a few character times at the line's rate.
+    // The quiet of a few character times at the pace the last put and its
+    // answer showed (Ymodem::QuietMs).
     int QuietMs();
     // One byte the sender waited for; true when it shows the receiver has
     // left the transfer (and the trace says so).
@@ -163,7 +164,9 @@ private:
     bool m_putFailed = false;
     bool m_lineLost = false;   // the line hung up, or a put failed
     bool m_flushTrace = false; // the sender flushes the trace after every write
-    int m_quietMs = 0;         // QuietMs, once known
+    int32_t m_rate = 0;        // the line's, once asked
+    int64_t m_putMs = 0;       // when the last put went
+    int m_putLength = 0;       // and how many bytes it had
     int m_request = -1;        // the receiver's request that followed its last ACK, taken already
     std::array<int, 2> m_lastPut = {-1, -1}; // the last two bytes of the block last put
     int m_length = 0;          // of the block last read

@@ -146,6 +146,8 @@ bool YmodemTransfer::PutBlock(int length, int number, bool crc, bool header)
     if (!m_putFailed && Port().PutBlock(m_generator.GetPort(), block, size) == 0)
         m_putFailed = m_lineLost = true;
     m_lastPut = {block[size - 2], block[size - 1]};
+    m_putMs = Port().NowMs();
+    m_putLength = size;
     return !m_putFailed;
 }
 
@@ -232,9 +234,9 @@ YmodemTransfer::Answer YmodemTransfer::Left(int byte)
 
 int YmodemTransfer::QuietMs()
 {
-    if (m_quietMs == 0)
-        m_quietMs = Ymodem::QuietMs(std::max(Port().GetRate(m_generator.GetPort()), kSlowestRate));
-    return m_quietMs;
+    if (m_rate == 0)
+        m_rate = std::max(Port().GetRate(m_generator.GetPort()), kSlowestRate);
+    return Ymodem::QuietMs(m_rate, Port().NowMs() - m_putMs, m_putLength + 1);
 }
 
 // A receiver that answers with what a generator at its commands sends has

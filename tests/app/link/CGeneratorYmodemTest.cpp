@@ -275,7 +275,7 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
     // the sender takes it (one quiet after an ACK and the request that
     // follows it); the abort after the time-out takes the receiver out of
     // its transfer.
-    const int64_t quiet = Ymodem::QuietMs(2400);
+    const int64_t quiet = 1; // the fake line crosses in no time: the least quiet
     struct Row
     {
         const char* state;
@@ -328,7 +328,7 @@ TEST_F(YmodemTest, TheBatchEndsWithTheEmptyHeader)
     const std::string ack(1, kAck);
     // 133 characters of 10 bits at 2400 baud, and the ten seconds.
     const int64_t unanswered = 133 * 10 * 1000 / 2400 + 10000;
-    const int64_t quiet = Ymodem::QuietMs(2400);
+    const int64_t quiet = 1; // the fake line crosses in no time: the least quiet
     struct Row
     {
         const char* what;
@@ -442,7 +442,7 @@ TEST_F(YmodemTest, EachBlockGoesOnceItsAnswerStoodAlone)
         std::string answer;
         int64_t rest; // before the put
     };
-    const int64_t quiet = Ymodem::QuietMs(2400);
+    const int64_t quiet = 1; // the fake line crosses in no time: the least quiet
     const Row rows[] = {
         {block(1), ack, quiet},
         {block(2), ack, quiet},

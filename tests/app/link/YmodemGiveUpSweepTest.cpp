@@ -252,6 +252,11 @@ TEST_P(YmodemGiveUpSweep, AnExtractionStopsAtTheEchoOfItsRequest)
     }
 }
 
+// The demo's firmware and 20 random images; under the sanitizers three of them.
+#ifdef ZOT_SWEEP_SAMPLE
+INSTANTIATE_TEST_SUITE_P(Images, YmodemGiveUpSweep, ::testing::Range(1, 4));
+#else
 INSTANTIATE_TEST_SUITE_P(Images, YmodemGiveUpSweep, ::testing::Range(0, 21));
+#endif
 
 } // namespace

@@ -278,9 +278,10 @@ MORVANE_API int32_t PciResetCard(PortId id);
  * 1000 s bus time-out and without EOI; the 300 ms time-out and EOI are
  * restored afterwards. The bus writes run on a thread of their own, and
  * XR_PortCancelWaits ends the send: no further write begins, and the bus
- * library's ibstop (when it exports one) ends the write in progress. Failure: MORVANE_E_GPIB_TRANSFER (also for a null
- * file or a negative size, with nothing sent), MORVANE_E_GPIB_FILE. Does
- * not clear the error code first. */
+ * library's ibstop (when it exports one) ends the write in progress.
+ * Failure: MORVANE_E_GPIB_TRANSFER (also for a null file or a negative
+ * size, with nothing sent; and for a send the cancel ended),
+ * MORVANE_E_GPIB_FILE. Does not clear the error code first. */
 MORVANE_API int32_t GpibSendFlashFile(PortId id, const char* file, int32_t size, int32_t mode);
 /* Sends a file as it is, under the same settings; the third argument is
  * ignored. Failure: MORVANE_E_GPIB_TRANSFER (also for a null file),

@@ -550,9 +550,9 @@ constexpr int kStopAgainMs = 100;
 // ends the one in progress (without ibstop it ends at its own time-out).
 bool RunFileSend(int descriptor, const FileSendSteps& steps)
 {
-    std::atomic<bool> stopped{false};
     if (driver::WaitsCancelled())
         return false;
+    std::atomic<bool> stopped{false};
     // Looked up before the sender starts: it touches no entry the sender binds.
     const IbStopFunction stop = IbStopEntry();
     const int ended = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -187,9 +187,10 @@ TEST_F(FirmwareFailureSimTest, TheOutputsComeBackOrTheOneBoxSaysTheyAreOff)
         ASSERT_NE(tool, nullptr);
         prompter.ExpectFile(PromptMatch::Id(IDS_FIRMWARE_SELECT_TITLE), {true, {path}, 1});
         tool->OnBrowse();
-        const QList<QTreeWidgetItem *> found = tool->List()->findItems(row.row, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        found.front()->setSelected(true);
+        ASSERT_EQ(tool->List()->topLevelItemCount(), 1) << "the one generator connected";
+        QTreeWidgetItem *item = tool->List()->topLevelItem(0);
+        ASSERT_EQ(item->text(0), row.row);
+        item->setSelected(true);
         if (row.arm)
             row.arm();
 
@@ -211,7 +212,9 @@ TEST_F(FirmwareFailureSimTest, TheOutputsComeBackOrTheOneBoxSaysTheyAreOff)
             EXPECT_TRUE(generator->QueryOutgOn());
             EXPECT_TRUE(generator->LastCommandSucceeded());
         }
-        window->GetGeneratorListView()->RemoveAll();
+        // As the user drops it: the tool's row goes too.
+        ASSERT_TRUE(window->GetGeneratorListView()->RemoveGenerator(window->GetGeneratorListView()->GetRowView(0)));
+        EXPECT_EQ(tool->List()->topLevelItemCount(), 0);
     }
 }
 

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -80,7 +81,7 @@ void PressCancelSoon()
             QTimer::singleShot(500, qApp, [] {
                 for (QWidget *top : QApplication::topLevelWidgets())
                     if (auto *progress = dynamic_cast<CProgressDlg *>(top); progress && progress->IsOpen())
-                        progress->CancelButton()->click();
+                        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
             });
         },
         Qt::QueuedConnection);

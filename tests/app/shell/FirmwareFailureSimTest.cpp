@@ -11,8 +11,6 @@
 #include "CGeneratorView.h"
 #include "CMainWindow.h"
 #include "CProgressDlg.h"
-#include "CSelectPortDlg.h"
-#include "DataKindRegistry.h"
 #include "DriverSocketPath.h"
 #include "MainWindowFixture.h"
 #include "PortBackend.h"
@@ -39,7 +37,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 

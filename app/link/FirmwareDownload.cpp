@@ -5,6 +5,7 @@
 #include "FirmwareDownload.h"
 
 #include "CGenerator.h"
+#include "CancelEndsLibraryWaits.h"
 #include "CProgressDlg.h"
 #include "FirmwareImage.h"
 #include "LinkRoutines.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -71,20 +73,48 @@ bool FirmwareDownload::Cancelled() const { return m_progress && m_progress->IsCa
 
 FirmwareResult FirmwareDownload::Run(bool directPort)
 {
+    FirmwareResult result;
     switch (m_generator.GetPortType()) {
     case PortType::Isa: return ByIsa();
-    case PortType::Com: return BySerial();
-    case PortType::Pci: return directPort ? ByPciDirect() : ByPci();
-    case PortType::Gpib: return ByGpib();
+    case PortType::Com: result = BySerial(); break;
+    case PortType::Pci: result = directPort ? ByPciDirect() : ByPci(); break;
+    case PortType::Gpib: result = ByGpib(); break;
     default: return Canceled(ToolResult::Outcome::Failed);
     }
+    // A flashed generator restarts with its outputs as its firmware sets them.
+    return result.Done() || !m_outputsTurnedOff ? result : PutOutputsBack(result);
+}
+
+void FirmwareDownload::TurnOutputsOff()
+{
+    m_outputsWereOn = m_generator.QueryOutgOn();
+    m_outputsTurnedOff = true;
+    m_generator.CmdOutg(0);
+    m_generator.CmdAllu();
+    m_generator.Delay(kSettleSeconds);
+}
+
+FirmwareResult FirmwareDownload::PutOutputsBack(FirmwareResult failed)
+{
+    // A generator back at its commands may hold part of a block on its
+    // command line, or be silent (stopped, or still in its transfer):
+    // what comes next must find a clean line, and no command goes to one
+    // that does not answer until a reconnect finds it back.
+    if (m_generator.RegainCommands()) {
+        if (m_outputsWereOn)
+            m_generator.CmdOutg(1);
+        return failed;
+    }
+    if (m_outputsWereOn) {
+        m_generator.CloseAfterReconnect([generator = &m_generator] { generator->CmdOutg(1); });
+        failed.outputsOff = true;
+    }
+    return failed;
 }
 
 FirmwareResult FirmwareDownload::BySerial()
 {
-    m_generator.CmdOutg(0);
-    m_generator.CmdAllu();
-    m_generator.Delay(kSettleSeconds);
+    TurnOutputsOff();
     if (!m_generator.CmdYmdi())
         return Canceled(ToolResult::Outcome::Failed);
     // The bytes that were checked go, under the name the generator takes
@@ -95,9 +125,6 @@ FirmwareResult FirmwareDownload::BySerial()
                                YmodemTransfer::Ending::ReceiverRestarts);
     if (transfer.whole)
         return {};
-    // A generator back at its commands may hold part of a block on its
-    // command line; what comes next must find a clean one.
-    m_generator.RegainCommands();
     if (transfer.error.isEmpty())
         return Canceled(ToolResult::Outcome::Cancelled);
     return FailedWith(FirmwareBox(transfer.error, IDS_FIRMWARE_ERROR, MB_ICONERROR));
@@ -110,19 +137,28 @@ FirmwareResult FirmwareDownload::ByGpib()
     const qint64 length = m_image.bytes.size();
     Status(IDC_STATUS1, FormatString(IDS_FIRMWARE_GPIB_SENDING, {QString::number(length)}));
     Status(IDC_STATUS2, LoadString(IDS_FIRMWARE_GPIB_FRONT_PANEL));
-    m_generator.CmdOutg(0);
-    m_generator.CmdAllu();
-    m_generator.Delay(kSettleSeconds);
+    TurnOutputsOff();
     const int32_t newFormat = std::lround(m_generator.GetFirmwareVersion() * 1000.0) >= kGpibNewFormatSince ? 1 : 0;
     const QByteArray path = QFile::encodeName(m_image.copy);
     int32_t sent = 0;
     QString why;
-    LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) {
-        sent = lib.GpibSendFlashFile(lib.Port(), path.constData(), int32_t(length), newFormat);
-        if (!sent)
-            why = lib.ErrorText();
-    });
-    return sent ? FirmwareResult{} : Failure(LibraryReason(why));
+    {
+        // The file may wait out the bus's 1000 s on a generator that stopped
+        // taking it: Cancel ends the send.
+        std::optional<CancelEndsLibraryWaits> cancel;
+        if (m_progress)
+            cancel.emplace(m_progress);
+        LinkRoutines::Run(m_generator, [&](ToolLibrary& lib) {
+            sent = lib.GpibSendFlashFile(lib.Port(), path.constData(), int32_t(length), newFormat);
+            if (!sent)
+                why = lib.ErrorText();
+        });
+    }
+    if (sent)
+        return {};
+    if (m_progress && m_progress->CancelPressed())
+        return Canceled(ToolResult::Outcome::Cancelled);
+    return Failure(LibraryReason(why));
 }
 
 ToolBox FirmwareDownload::PciFlashFailure(uint32_t word)
@@ -151,9 +187,7 @@ FirmwareResult FirmwareDownload::ByPci()
     const QByteArray& bytes = m_image.bytes;
     Status(IDC_STATUS1,
            FormatString(IDS_FIRMWARE_FILE_BYTES, {QDir::toNativeSeparators(m_image.file), QString::number(bytes.size())}));
-    m_generator.CmdOutg(0);
-    m_generator.CmdAllu();
-    m_generator.Delay(kSettleSeconds);
+    TurnOutputsOff();
 
     RoutineStop stop;
     if (m_progress)

@@ -21,6 +21,9 @@ struct FirmwareResult : ToolResult {
     // After a failed ISA program or verify: the flash holds no firmware that
     // starts, and the connection is of no use until it is flashed again.
     bool leftDead = false;
+    // After a failure: the generator did not answer, so its outputs, which
+    // the download turned off, stay off until it is reconnected.
+    bool outputsOff = false;
 };
 
 class FirmwareDownload
@@ -55,6 +58,13 @@ private:
     static FirmwareResult Failure(const PromptText& text);
     // A download that ends without a fault of its own to name.
     static FirmwareResult Canceled(ToolResult::Outcome outcome);
+    // "OUTG 0", "ALLU" and the settling wait before a transfer, noting
+    // whether the outputs were on.
+    void TurnOutputsOff();
+    // After a failed transfer: the generator is brought back to its commands
+    // and its outputs as they were, or, when it does not answer, they are
+    // put back once it is reconnected and the result says so.
+    FirmwareResult PutOutputsBack(FirmwareResult failed);
     void Status(int line, const QString& text) const;
     bool Cancelled() const;
 
@@ -62,4 +72,6 @@ private:
     const FirmwareImage& m_image;
     CProgressDlg* m_progress;
     ToolNotice m_notice;
+    bool m_outputsTurnedOff = false;
+    bool m_outputsWereOn = false;
 };

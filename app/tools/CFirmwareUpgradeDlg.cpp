@@ -551,8 +551,10 @@ void CFirmwareUpgradeDlg::FlashSelectedRows()
     progress.DestroyWindow();
 }
 
-bool CFirmwareUpgradeDlg::ShowDownloadResult(const CGenerator &generator, const FirmwareResult &result)
+bool CFirmwareUpgradeDlg::ShowDownloadResult(const CGenerator &generator, const QString &name, FirmwareResult result)
 {
+    if (result.outputsOff && result.box)
+        result.box->text = PromptText(IDS_EXTRACTION_OUTPUTS_OFF, {result.box->text.Resolve(), name});
     ShowToolResult(this, result);
     if (result.leftDead)
         MessageBox(this,
@@ -570,8 +572,9 @@ bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const FirmwareImage &im
     if (kind != RowKind::Generator) {
         // The temporary connection closes the port when it goes.
         CGenerator generator(nullptr, PortId(row->data(0, kPortRole).toUInt()));
+        const QString name = row->text(0);
         delete row;
-        if (!ShowDownloadResult(generator, generator.DownloadFirmware(image, &progress, true, ShowingNotice(this))))
+        if (!ShowDownloadResult(generator, name, generator.DownloadFirmware(image, &progress, true, ShowingNotice(this))))
             return false;
         ++flashed;
         return true;
@@ -599,7 +602,7 @@ bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const FirmwareImage &im
         SendMessage(main, WM_GENERATOR_BUSY, 1, ToLParam(view));
     const FirmwareResult result = generator->DownloadFirmware(image, &progress, false, ShowingNotice(this));
     // Its boxes while the generator is still marked busy.
-    const bool ok = ShowDownloadResult(*generator, result);
+    const bool ok = ShowDownloadResult(*generator, text, result);
     if (main) {
         SendMessage(main, WM_GENERATOR_BUSY, 0, ToLParam(view));
         // A flashed generator restarts; one whose flash failed half-way holds

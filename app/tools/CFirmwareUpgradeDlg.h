@@ -74,9 +74,10 @@ private:
     // The checked bytes written into folder as "firmware.bin", the image's
     // copy; false after the box that says why.
     bool PrepareCopy(QTemporaryDir &folder, FirmwareImage &image);
-    // A download's boxes: what ended it, and how to mend a flash it left
-    // without firmware that starts. True when it was done.
-    bool ShowDownloadResult(const CGenerator &generator, const FirmwareResult &result);
+    // A download's boxes: what ended it (and that the outputs of the
+    // generator named name are off until it is reconnected), and how to mend
+    // a flash it left without firmware that starts. True when it was done.
+    bool ShowDownloadResult(const CGenerator &generator, const QString &name, FirmwareResult result);
     // One row's download; false ends the run. flashed counts the successes.
     bool FlashRow(QTreeWidgetItem *row, const FirmwareImage &image, class CProgressDlg &progress, int &flashed);
 

@@ -116,7 +116,8 @@ MORVANE_API int32_t XR_PortGetBlock(PortId id, uint8_t* data, int32_t length, in
  * a Cancel ends an open or handshake without waiting out its time-outs.
  * The one call that may come from another thread while a call runs; it
  * leaves the error code alone. Waits inside the GPIB bus library end at
- * its own time-out (300 ms). */
+ * its own time-out (300 ms), but for a file send's, which the bus library's
+ * ibstop ends where it has one. */
 MORVANE_API void XR_PortCancelWaits(int32_t on);
 /* Sends command (shorter than 256 characters; the carriage return is
  * added). With a reply buffer of length >= 10, reads the reply into it and
@@ -275,9 +276,12 @@ MORVANE_API int32_t PciResetCard(PortId id);
  * "FLSH <size>" and then the file, any other mode the block header
  * "FLSH #<digits><size>" and the file as the block. The file goes with the
  * 1000 s bus time-out and without EOI; the 300 ms time-out and EOI are
- * restored afterwards. Failure: MORVANE_E_GPIB_TRANSFER (also for a null
- * file or a negative size, with nothing sent), MORVANE_E_GPIB_FILE. Does
- * not clear the error code first. */
+ * restored afterwards. The bus writes run on a thread of their own, and
+ * XR_PortCancelWaits ends the send: no further write begins, and the bus
+ * library's ibstop (when it exports one) ends the write in progress.
+ * Failure: MORVANE_E_GPIB_TRANSFER (also for a null file or a negative
+ * size, with nothing sent; and for a send the cancel ended),
+ * MORVANE_E_GPIB_FILE. Does not clear the error code first. */
 MORVANE_API int32_t GpibSendFlashFile(PortId id, const char* file, int32_t size, int32_t mode);
 /* Sends a file as it is, under the same settings; the third argument is
  * ignored. Failure: MORVANE_E_GPIB_TRANSFER (also for a null file),

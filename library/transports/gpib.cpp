@@ -1,13 +1,19 @@
 // GPIB devices, reached through the GPIB library loaded on first use.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <iterator>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "WaitCancel.h"
@@ -131,6 +137,7 @@ public:
         return true;
     }
 
+    bool Loaded() const { return handle_ != nullptr; }
     void* Resolve(const char* name) const { return dlsym(handle_, name); }
 
     void CopyStatus() const
@@ -183,6 +190,7 @@ using IbWrtFunction = int (*)(int, const void*, long);
 using IbRdFunction = int (*)(int, void*, long);
 using IbSetFunction = int (*)(int, int);
 using IbWrtfFunction = int (*)(int, const char*);
+using IbStopFunction = int (*)(int);
 
 Entry<IbDevFunction> EntryIbDev{"ibdev"};
 Entry<IbWrtFunction> EntryIbWrt{"ibwrt"};
@@ -190,6 +198,7 @@ Entry<IbRdFunction> EntryIbRd{"ibrd"};
 Entry<IbSetFunction> EntryIbTmo{"ibtmo"};
 Entry<IbSetFunction> EntryIbEot{"ibeot"};
 Entry<IbWrtfFunction> EntryIbWrtfA{"ibwrtfA"};
+Entry<IbStopFunction> EntryIbStop{"ibstop"};
 
 // The wrappers: bind, call, copy the status. All but IbDev return the
 // status word; IbDev the descriptor, -1 when it could not be called.
@@ -232,6 +241,16 @@ int IbEot(int descriptor, int on)
 int IbWrtfA(int descriptor, const char* file)
 {
     return Call(EntryIbWrtfA, kStatusErr, descriptor, file);
+}
+
+// The bus library's ibstop, looked up without a word in the status copies:
+// a library without it still sends files, which then end only at their own
+// time-out. Null when there is none.
+IbStopFunction IbStopEntry()
+{
+    if (EntryIbStop.function == nullptr && TheLibrary.Loaded())
+        EntryIbStop.function = reinterpret_cast<IbStopFunction>(TheLibrary.Resolve(EntryIbStop.name));
+    return EntryIbStop.function;
 }
 
 bool Failed(int status)
@@ -514,29 +533,94 @@ bool WriteText(int descriptor, const char* text)
     return !Failed(IbWrt(descriptor, text, static_cast<long>(std::strlen(text))));
 }
 
+// A file send's bus calls, on a thread of its own; stopped set: the caller
+// gave it up, and no further write may begin.
+using FileSendSteps = std::function<bool(const std::atomic<bool>& stopped)>;
+
+// Each write of a file send may take the bus library's file time-out; the
+// wait for the whole send ends a little after two of them.
+constexpr int64_t kFileSendLimitMs = 2 * (kTimeoutCodeUs[kTimeoutFile - 1] / 1000) + 10'000;
+// A stop may reach the bus library just before the write it is meant for
+// begins: it is said again this often until the send has ended.
+constexpr int kStopAgainMs = 100;
+
+// Runs a file send and waits for it, blocking, until it ends, its time is
+// up or the library's waits are cancelled (XR_PortCancelWaits). Then the
+// send is given up: no further write begins, and the bus library's ibstop
+// ends the one in progress (without ibstop it ends at its own time-out).
+bool RunFileSend(int descriptor, const FileSendSteps& steps)
+{
+    if (driver::WaitsCancelled())
+        return false;
+    std::atomic<bool> stopped{false};
+    // Looked up before the sender starts: it touches no entry the sender binds.
+    const IbStopFunction stop = IbStopEntry();
+    const int ended = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (ended < 0)
+        return steps(stopped);  // no way to wait for another thread: the send as it always went
+    bool sent = false;
+    std::thread sender([&] {
+        sent = steps(stopped);
+        const uint64_t one = 1;
+        while (::write(ended, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    });
+    const Deadline deadline(kFileSendLimitMs);
+    for (;;) {
+        // Passed also once the waits are cancelled.
+        if (!stopped.load() && deadline.Passed())
+            stopped.store(true);
+        if (stopped.load() && stop != nullptr)
+            stop(descriptor);
+        pollfd entries[2] = {{ended, POLLIN, 0}, {driver::WaitCancelDescriptor(), POLLIN, 0}};
+        const bool stopping = stopped.load();
+        const nfds_t count = stopping || entries[1].fd < 0 ? 1 : 2;
+        const int waitMs = stopping ? (stop != nullptr ? kStopAgainMs : -1) : deadline.RemainingMs();
+        if (::poll(entries, count, waitMs) > 0 && (entries[0].revents & POLLIN) != 0)
+            break;
+    }
+    sender.join();
+    ::close(ended);
+    return sent;
+}
+
 // "FLSH <size>" with EOI, then the file (the mode of firmware 7.04 on).
 bool SendFlashCommandThenFile(int descriptor, const char* file, int32_t size)
 {
-    FileSettings settings(descriptor);
-    char command[32];
-    std::snprintf(command, sizeof command, "FLSH %d", size);
-    if (!WriteText(descriptor, command))
-        return false;
-    settings.Apply();
-    return !Failed(IbWrtfA(descriptor, file));
+    return RunFileSend(descriptor, [=](const std::atomic<bool>& stopped) {
+        FileSettings settings(descriptor);
+        char command[32];
+        std::snprintf(command, sizeof command, "FLSH %d", size);
+        if (!WriteText(descriptor, command) || stopped.load())
+            return false;
+        settings.Apply();
+        return !Failed(IbWrtfA(descriptor, file));
+    });
 }
 
 // "FLSH #<digits><size>", a definite-length block header, then the file
 // as the block.
 bool SendFlashBlock(int descriptor, const char* file, int32_t size)
 {
-    FileSettings settings(descriptor);
-    settings.Apply();
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", size);
-    char header[32];
-    std::snprintf(header, sizeof header, "FLSH #%zu%s", std::strlen(digits), digits);
-    return WriteText(descriptor, header) && !Failed(IbWrtfA(descriptor, file));
+    return RunFileSend(descriptor, [=](const std::atomic<bool>& stopped) {
+        FileSettings settings(descriptor);
+        settings.Apply();
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%d", size);
+        char header[32];
+        std::snprintf(header, sizeof header, "FLSH #%zu%s", std::strlen(digits), digits);
+        return WriteText(descriptor, header) && !stopped.load() && !Failed(IbWrtfA(descriptor, file));
+    });
+}
+
+// The file as it is.
+bool SendPlainFile(int descriptor, const char* file)
+{
+    return RunFileSend(descriptor, [=](const std::atomic<bool>&) {
+        FileSettings settings(descriptor);
+        settings.Apply();
+        return !Failed(IbWrtfA(descriptor, file));
+    });
 }
 
 }  // namespace
@@ -624,12 +708,7 @@ MORVANE_API int32_t GpibSendFile(PortId id, const char* file, int32_t /*ignored*
     GpibTransport& gpib = TheGpibTransport();
     if (!gpib.Select(id) || RefusedBeforeTheBus(file, 0))
         return 0;
-    bool sent = false;
-    {
-        FileSettings settings(gpib.Current());
-        settings.Apply();
-        sent = !Failed(IbWrtfA(gpib.Current(), file));
-    }
+    const bool sent = SendPlainFile(gpib.Current(), file);
     if (!sent)
         SetPortError(MORVANE_E_GPIB_TRANSFER);
     return sent;

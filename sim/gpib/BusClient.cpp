@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -26,9 +27,27 @@ int remainingMs(long long deadlineMs)
 
 } // namespace
 
+BusClient::BusClient() : m_stopFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
 BusClient::~BusClient()
 {
     drop();
+    if (m_stopFd >= 0)
+        ::close(m_stopFd);
+}
+
+void BusClient::stop()
+{
+    const std::uint64_t one = 1;
+    while (m_stopFd >= 0 && ::write(m_stopFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+// Takes the stops made so far: true when there was one.
+bool BusClient::stopRequested()
+{
+    std::uint64_t count = 0;
+    return m_stopFd >= 0 && ::read(m_stopFd, &count, sizeof count) == sizeof count && count > 0;
 }
 
 void BusClient::drop()
@@ -102,9 +121,16 @@ bool BusClient::sendAll(const std::string& bytes, long long deadlineMs, int& err
             error = errno;
             return false;
         }
-        pollfd p{m_fd, POLLOUT, 0};
-        if (poll(&p, 1, remainingMs(deadlineMs)) <= 0) {
+        pollfd p[2] = {{m_fd, POLLOUT, 0}, {m_stopFd, POLLIN, 0}};
+        const int ready = poll(p, m_stopFd < 0 ? 1 : 2, remainingMs(deadlineMs));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
             error = ETIMEDOUT;
+            return false;
+        }
+        if ((p[1].revents & POLLIN) != 0 && stopRequested()) {
+            error = ECANCELED;
             return false;
         }
     }
@@ -115,14 +141,16 @@ BusClient::Result BusClient::call(Frame request, int waitMs)
 {
     Result result;
     const long long deadline = nowMs() + waitMs;
+    stopRequested();  // a stop before this call was for an earlier one
     if (!connected() && !connect(result.systemError)) {
         result.outcome = Outcome::NoBus;
         return result;
     }
     request.seq = ++m_seq;
     if (!sendAll(encode(request), deadline, result.systemError)) {
+        // Part of a frame may have gone: the connection cannot be used again.
         drop();
-        result.outcome = Outcome::Dropped;
+        result.outcome = result.systemError == ECANCELED ? Outcome::Stopped : Outcome::Dropped;
         return result;
     }
     for (;;) {
@@ -135,14 +163,25 @@ BusClient::Result BusClient::call(Frame request, int waitMs)
         }
         if (m_reader.broken())
             break;
-        pollfd p{m_fd, POLLIN, 0};
-        int ready = poll(&p, 1, remainingMs(deadline));
+        pollfd p[2] = {{m_fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        int ready = poll(p, m_stopFd < 0 ? 1 : 2, remainingMs(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
+        if (ready < 0) {
+            result.systemError = errno;
+            break;
+        }
+        // The answer, when it comes, is skipped by its number.
+        if (ready > 0 && (p[1].revents & POLLIN) != 0 && stopRequested()) {
+            result.outcome = Outcome::Stopped;
+            return result;
+        }
         if (ready == 0) {
             result.outcome = Outcome::NoAnswer;
             return result;
         }
+        if ((p[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            continue;
         char buffer[64 * 1024];
         ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))

@@ -5,10 +5,12 @@
 //   GPIB_STANDIN_NOTICE           the notice text exported
 //   GPIB_STANDIN_WITHOUT_IBERR    user_iberr is not exported
 //   GPIB_STANDIN_WITHOUT_IBWRTFA  ibwrtfA is not exported
+//   GPIB_STANDIN_WITHOUT_IBSTOP   ibstop is not exported
 
 #include "BusClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -54,6 +56,17 @@ constexpr int kAnswerGraceMs = 1000;
 std::mutex g_lock;
 std::vector<Descriptor> g_descriptors;
 BusClient g_bus;
+// The descriptor whose read or write is on the bus now (0: none); ibstop
+// reads it without the lock, which that call holds.
+std::atomic<int> g_onBus{0};
+
+class OnBus {
+public:
+    explicit OnBus(int ud) { g_onBus.store(ud); }
+    ~OnBus() { g_onBus.store(0); }
+    OnBus(const OnBus&) = delete;
+    OnBus& operator=(const OnBus&) = delete;
+};
 
 int Finish(int status, int error, long count)
 {
@@ -88,6 +101,9 @@ const Frame* Exchange(BusClient::Result& result, const Frame& request, int waitM
         break;
     case BusClient::Outcome::NoAnswer:
         Finish(kErr | kTimo, kEabo, count);
+        return nullptr;
+    case BusClient::Outcome::Stopped:
+        Finish(kErr, kEabo, count);
         return nullptr;
     case BusClient::Outcome::NoBus:
     case BusClient::Outcome::Dropped:
@@ -192,6 +208,7 @@ GPIB_EXPORT int ibwrt(int ud, const void* buffer, long count)
         return user_ibsta;
     if (count < 0 || (buffer == nullptr && count > 0))
         return Finish(kErr, kEarg, 0);
+    const OnBus onBus(ud);
     return Write(*d, static_cast<const char*>(buffer), count);
 }
 
@@ -208,6 +225,7 @@ GPIB_EXPORT int ibrd(int ud, void* buffer, long count)
     Frame request = Request(Op::Read, *d);
     request.count = static_cast<std::int32_t>(std::min<long>(count, static_cast<long>(kMaxPayload)));
     request.timeoutMs = timeoutMs(d->timeoutCode);
+    const OnBus onBus(ud);
     BusClient::Result result;
     const Frame* a = Exchange(result, request, WaitMs(*d), 0);
     if (a == nullptr)
@@ -257,6 +275,7 @@ GPIB_EXPORT int ibwrtfA(int ud, const char* path)
     std::FILE* file = path == nullptr ? nullptr : std::fopen(path, "rb");
     if (file == nullptr)
         return Finish(kErr, kEfso, 0);
+    const OnBus onBus(ud);
     std::string piece(kFilePiece, '\0');
     std::string next(kFilePiece, '\0');
     std::size_t n = std::fread(piece.data(), 1, piece.size(), file);
@@ -283,5 +302,19 @@ GPIB_EXPORT int ibwrtfA(int ud, const char* path)
     }
     std::fclose(file);
     return Finish(kCmpl, 0, sent);
+}
+#endif
+
+#ifndef GPIB_STANDIN_WITHOUT_IBSTOP
+// Called from another thread while a read or write of ud is on the bus: it
+// ends with ERR (EABO). It takes no lock and leaves the status variables to
+// that call; its own status is only what it returns.
+GPIB_EXPORT int ibstop(int ud)
+{
+    if (ud < 1)
+        return kErr;
+    if (g_onBus.load() == ud)
+        g_bus.stop();
+    return kCmpl;
 }
 #endif

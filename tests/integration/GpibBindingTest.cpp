@@ -147,6 +147,24 @@ void AMissingEntryPointFailsOnlyItsCalls()
     child.Finish();
 }
 
+// ibstop is optional: without it every file send still goes whole.
+void WithoutStopFilesStillGo()
+{
+    Child child;
+    child.Use(GPIB_STANDIN_NO_STOP);
+    PortId id = child.Open("gpib5:0", MORVANE_OK);
+    const std::string file = child.File("0123456789");
+    for (int32_t mode : {0, 1, 2}) {
+        const std::size_t before = child.Generator(0).busTrace().size();
+        const int32_t sent = mode == 0 ? GpibSendFile(id, file.c_str(), 0) : GpibSendFlashFile(id, file.c_str(), 10, mode);
+        child.Expect(sent == 1, "mode " + std::to_string(mode) + ": error " + std::to_string(XR_PortGetError()));
+        child.Expect(child.Generator(0).busTrace().size() > before, "mode " + std::to_string(mode) + ": no bus traffic");
+    }
+    char reply[100];
+    child.Expect(XR_PortSendCommand(id, "VERF?", reply, sizeof reply) == 6, "VERF? after the sends");
+    child.Finish();
+}
+
 class GpibBinding : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -178,6 +196,11 @@ TEST_F(GpibBinding, ABoundLibraryStaysLoaded)
 TEST_F(GpibBinding, AMissingEntryPointFailsOnlyTheCallsThatNeedIt)
 {
     EXPECT_EXIT(AMissingEntryPointFailsOnlyItsCalls(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(GpibBinding, ALibraryWithoutIbstopStillSendsFiles)
+{
+    EXPECT_EXIT(WithoutStopFilesStillGo(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

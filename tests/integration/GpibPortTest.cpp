@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -400,6 +402,46 @@ TEST_F(GpibPortTest, ASendTheBusFailsRestoresTheSettings)
         char reply[100];
         EXPECT_EQ(XR_PortSendCommand(id, "VERF?", reply, sizeof reply), 0);
         EXPECT_EQ(Since(g, mark), (Events{BusEvent::write("VERF?", true), BusEvent::timeout(300)}));
+    }
+}
+
+// A send to a stopped simulator would wait out the bus's 1000 s: a cancel of
+// the library's waits, from another thread as a Cancel button gives it,
+// ends it at once, and the bus's connection serves the next command.
+TEST_F(GpibPortTest, ACancelEndsAFileSendToAStoppedBus)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;  // 0: GpibSendFile
+    };
+    const Case cases[] = {{"plain file", 0}, {"flash block", 2}};
+    Add(5);
+    Add(6);
+    Start();
+    const PortId id = Open("gpib5:0");
+    const PortId other = Open("gpib6:0");
+    ASSERT_NE(id, 0u);
+    ASSERT_NE(other, 0u);
+    const std::string path = File("ten.bin", "0123456789").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sim.stop();
+        std::thread cancel([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            XR_PortCancelWaits(1);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const int32_t sent = c.mode == 0 ? GpibSendFile(id, path.c_str(), 0)
+                                         : GpibSendFlashFile(id, path.c_str(), 10, c.mode);
+        const auto took = std::chrono::steady_clock::now() - started;
+        cancel.join();
+        XR_PortCancelWaits(0);
+        EXPECT_EQ(sent, 0);
+        EXPECT_EQ(XR_PortGetError(), MORVANE_E_GPIB_TRANSFER);
+        EXPECT_LT(took, std::chrono::seconds(60)) << "not the bus's 1000 s";
+        m_sim.start();
+        char reply[100];
+        EXPECT_EQ(XR_PortSendCommand(other, "VERF?", reply, sizeof reply), 6);
     }
 }
 

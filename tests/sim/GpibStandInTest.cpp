@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -35,6 +36,7 @@ struct StandIn {
         ibwrt = reinterpret_cast<int (*)(int, const void*, long)>(dlsym(handle, "ibwrt"));
         ibrd = reinterpret_cast<int (*)(int, void*, long)>(dlsym(handle, "ibrd"));
         ibtmo = reinterpret_cast<int (*)(int, int)>(dlsym(handle, "ibtmo"));
+        ibstop = reinterpret_cast<int (*)(int)>(dlsym(handle, "ibstop"));
         ibsta = static_cast<int*>(dlsym(handle, "user_ibsta"));
         iberr = static_cast<int*>(dlsym(handle, "user_iberr"));
         ibcntl = static_cast<long*>(dlsym(handle, "user_ibcntl"));
@@ -45,6 +47,7 @@ struct StandIn {
     int (*ibwrt)(int, const void*, long) = nullptr;
     int (*ibrd)(int, void*, long) = nullptr;
     int (*ibtmo)(int, int) = nullptr;
+    int (*ibstop)(int) = nullptr;
     int* ibsta = nullptr;
     int* iberr = nullptr;
     long* ibcntl = nullptr;
@@ -192,6 +195,34 @@ TEST_F(GpibStandInTest, ASilentBusEndsTheReadAtItsTimeOut)
     EXPECT_EQ(Library().ibrd(ud, buffer, sizeof buffer), gpib::kErr | gpib::kTimo);
     EXPECT_EQ(*Library().iberr, gpib::kEabo);
     EXPECT_EQ(*Library().ibcntl, 0);
+}
+
+// ibstop, from another thread, ends a write the bus does not answer at
+// once, with ERR and EABO, not at its 1000 s time-out; with nothing on the
+// bus it stops nothing, and the next call goes as usual.
+TEST_F(GpibStandInTest, IbstopEndsTheWriteOnTheBus)
+{
+    ASSERT_NE(Library().ibstop, nullptr);
+    m_bus = std::make_unique<FakeBus>(bus(), [](const Frame& r) {
+        return r.op == Op::Write && r.payload == "held" ? std::vector<Frame>{} : std::vector<Frame>{Answer(r, gpib::kCmpl)};
+    });
+    const int ud = Library().ibdev(0, 5, 0, 17, 1, 0);
+    ASSERT_GT(ud, 0);
+    EXPECT_EQ(Library().ibstop(ud), gpib::kCmpl);
+    EXPECT_EQ(Library().ibwrt(ud, "free", 4), gpib::kCmpl) << "a stop with nothing on the bus is forgotten";
+
+    std::thread stopper([ud] {
+        std::this_thread::sleep_for(100ms);
+        Library().ibstop(ud);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const int status = Library().ibwrt(ud, "held", 4);
+    const auto took = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    EXPECT_EQ(status, gpib::kErr);
+    EXPECT_EQ(*Library().iberr, gpib::kEabo);
+    EXPECT_LT(took, 60s) << "not the bus's time-out";
+    EXPECT_EQ(Library().ibwrt(ud, "free", 4), gpib::kCmpl);
 }
 
 TEST_F(GpibStandInTest, WithoutABusNothingOpens)

@@ -267,8 +267,10 @@ TEST_F(FirmwareDownloadTest, PciWritesEachGroupReversedAndPadsTheLastWord)
     EXPECT_EQ(sent, (std::vector<std::string>{"Sent 0 Bytes", "Sent 25600 Bytes", "Sent 51200 Bytes"}));
     EXPECT_EQ(status.headings, std::vector<std::string>{firmware.file.toStdString() + ": 60002 bytes"})
         << "the file the user chose, never the private copy";
-    ASSERT_FALSE(port.commands.empty());
-    EXPECT_EQ(port.commands.front(), "OUTG 0");
+    // The outputs' state is asked first, to be put back should the download fail.
+    ASSERT_GE(port.commands.size(), 2u);
+    EXPECT_EQ(port.commands[0], "OUTG?");
+    EXPECT_EQ(port.commands[1], "OUTG 0");
     EXPECT_EQ(port.commands.back(), "ALLU;*OPC?");
 }
 

@@ -175,9 +175,18 @@ void CImageDownloadDlg::Download(CGeneratorView *view, CGenerator &gen)
                 result = DownloadSerial(gen, board, card.get(), failure);
         if (result == BoardResult::Done) {
             gen.CmdOutgOn(true, false);
+            const bool on = gen.LastCommandSucceeded();
             gen.CmdAllu();
-            gen.Delay(1.0);
-            gen.CmdSbnk();
+            // Not taken: the last plane's bytes were held on the way and met
+            // a generator that had given its download up.
+            if (!on || !gen.LastCommandSucceeded()) {
+                failure.regain = true;
+                result = BoardResult::Failed;
+            } else {
+                m_outputsOff = false;
+                gen.Delay(1.0);
+                gen.CmdSbnk();
+            }
         }
     }
     if (result != BoardResult::Failed)
@@ -312,7 +321,15 @@ CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen
     }
     if (!m_multiBoard) {
         gen.CmdOutgOn(true, false);
+        const bool on = gen.LastCommandSucceeded();
         gen.CmdAllu();
+        // Not taken: the image's bytes were held on the way and met a
+        // generator that had given its download up.
+        if (!on || !gen.LastCommandSucceeded()) {
+            progress.DestroyWindow();
+            failure.regain = true;
+            return BoardResult::Failed;
+        }
         m_outputsOff = false;
         gen.Delay(1.0);
         SetLut(gen, progress);

@@ -828,6 +828,33 @@ TEST_F(ImageDownloadSimTest, AGiveUpAtAnyByteStopsTheSendAndIsOneBox)
     }
 }
 
+// The outputs' command not taken after a whole send (the image's bytes
+// were held on the way and met a generator that had given up): the
+// download failed, in one box that names the command, and the generator
+// is brought back and its outputs put on again; no lookup table follows.
+TEST_F(ImageDownloadSimTest, AnOutputsCommandNotTakenAfterTheSendIsTheDownloadsFailure)
+{
+    Select(kCom1);
+    Browse(WriteBitmap(Picture(8, 2, 8)));
+    Box(IDC_IMGDL_USE_YMODEM).click();
+    ASSERT_TRUE(Button(IDC_IMGDL_DOWNLOAD).isEnabled());
+    Gen(kCom1).fault(gensim::Fault::scriptedReply("OUTG 1 0", "Command invalid\r\n>"));
+    const size_t mark = Gen(kCom1).trace().size();
+    prompter.AllowMessage(PromptMatch{}, IDOK);
+    Button(IDC_IMGDL_DOWNLOAD).click();
+    const std::vector<PromptRecord> shown = prompter.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith(FormatString(IDS_IMGDL_DOWNLOAD_FAILED, {QString(), QString()}).trimmed()));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("\"OUTG 1 0\"")));
+    EXPECT_TRUE(shown[0].text.endsWith(LoadString(IDS_IMGDL_OUTPUTS_BACK)));
+    // After the data: the outputs, the handshake's empty lines, the outputs again.
+    std::vector<std::string> sent = LinesSince(kCom1, mark);
+    const auto data = std::find(sent.begin(), sent.end(), "SERM DMA");
+    ASSERT_NE(data, sent.end());
+    sent.erase(sent.begin(), data + 1);
+    EXPECT_EQ(sent, (std::vector<std::string>{"OUTG 1 0", "ALLU", "", "", "", "OUTG 1 0", "ALLU"}));
+}
+
 // The README's first steps for Image Download by board: "Serial" 4 is the
 // demo set's R72Q with three video boards, here on a line that takes each
 // character's real time; the connect moves it to 2400 baud. A 4-bit bitmap

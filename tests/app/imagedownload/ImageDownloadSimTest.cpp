@@ -931,27 +931,27 @@ protected:
     size_t mark = 0;
 };
 
-// Each plane (240 bytes, a second on the line) is through before the next
+// Each plane (384 bytes, 1.6 s on the line) is through before the next
 // command goes: all three arrive, with no box.
 TEST_F(ImageDownloadComFourTest, AllThreeBoardsArriveAtTheRateOfANewConnection)
 {
-    const BmpFile bmp = Picture(20, 12, 4);
+    const BmpFile bmp = Picture(24, 16, 4);
     Prepare(bmp);
-    // The echo limit a twentieth: a command that went while a plane was
-    // still on the line would fail with this small plane as with a large one.
-    setenv("MORVANE_TIME_SCALE", "0.05", 1);
+    // The echo limit a tenth: a command that went while a plane was still
+    // on the line would fail with this small plane as with a large one.
+    setenv("MORVANE_TIME_SCALE", "0.1", 1);
     Button(IDC_IMGDL_DOWNLOAD).click();
     unsetenv("MORVANE_TIME_SCALE");
     EXPECT_EQ(prompter.Messages().size(), 0u);
-    const std::string bdma = "BDMA 0 20 12 ";
+    const std::string bdma = "BDMA 0 24 16 ";
     EXPECT_EQ(Commands(), (std::vector<std::string>{"SBNK", "OUTG 0 0", "ALLU", bdma + "0", "SERM DMA", bdma + "1",
                                                     "SERM DMA", bdma + "2", "SERM DMA", "OUTG 1 0", "ALLU", "SBNK"}));
     ASSERT_EQ(generator->finishedDma().size(), 3u);
     const uint64_t pitch = generator->finishedDma()[0].pitch;
     for (int board = 0; board < 3; ++board)
-        for (int y = 0; y < 12; ++y) {
-            const std::vector<uint8_t> row = generator->videoBytes(board, pitch * uint64_t(y), 20);
-            for (int x = 0; x < 20; ++x) {
+        for (int y = 0; y < 16; ++y) {
+            const std::vector<uint8_t> row = generator->videoBytes(board, pitch * uint64_t(y), 24);
+            for (int x = 0; x < 24; ++x) {
                 const uint32_t colour = bmp.palette[size_t(PixelIndex(x, y, 4))];
                 ASSERT_EQ(row[size_t(x)], colour >> (16 - 8 * board) & 0xFF) << board << ":" << x << "," << y;
             }

@@ -931,31 +931,46 @@ protected:
     size_t mark = 0;
 };
 
-// Each plane (384 bytes, 1.6 s on the line) is through before the next
-// command goes: all three arrive, with no box.
-TEST_F(ImageDownloadComFourTest, AllThreeBoardsArriveAtTheRateOfANewConnection)
+// Each plane (384 bytes, 1.6 s on the line at 2400 baud) is through before
+// the next command goes: all three arrive, with no box, at the rate of a
+// new connection and at those the user may choose after it.
+TEST_F(ImageDownloadComFourTest, AllThreeBoardsArriveAtEveryRate)
 {
     const BmpFile bmp = Picture(24, 16, 4);
     Prepare(bmp);
-    // The echo limit a tenth: a command that went while a plane was still
-    // on the line would fail with this small plane as with a large one.
-    setenv("MORVANE_TIME_SCALE", "0.1", 1);
-    Button(IDC_IMGDL_DOWNLOAD).click();
-    unsetenv("MORVANE_TIME_SCALE");
-    EXPECT_EQ(prompter.Messages().size(), 0u);
-    const std::string bdma = "BDMA 0 24 16 ";
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"SBNK", "OUTG 0 0", "ALLU", bdma + "0", "SERM DMA", bdma + "1",
-                                                    "SERM DMA", bdma + "2", "SERM DMA", "OUTG 1 0", "ALLU", "SBNK"}));
-    ASSERT_EQ(generator->finishedDma().size(), 3u);
-    const uint64_t pitch = generator->finishedDma()[0].pitch;
-    for (int board = 0; board < 3; ++board)
-        for (int y = 0; y < 16; ++y) {
-            const std::vector<uint8_t> row = generator->videoBytes(board, pitch * uint64_t(y), 24);
-            for (int x = 0; x < 24; ++x) {
-                const uint32_t colour = bmp.palette[size_t(PixelIndex(x, y, 4))];
-                ASSERT_EQ(row[size_t(x)], colour >> (16 - 8 * board) & 0xFF) << board << ":" << x << "," << y;
-            }
+    CGenerator &gen = *window->GetGeneratorListView()->GetRowView(0)->GetGenerator();
+    const WatchedPort port; // the download's settling pauses pass faster
+    const int rates[] = {2400, 115200};
+    for (size_t run = 0; run < std::size(rates); ++run) {
+        SCOPED_TRACE(rates[run]);
+        if (rates[run] != gen.GetBaudRate()) {
+            ASSERT_EQ(gen.ChangeBaudRate(rates[run]), BaudChange::Done);
         }
+        ASSERT_EQ(generator->baudRate(), rates[run]);
+        const int x = int(run);
+        FindControl<CValueEdit>(tool, IDC_IMGDL_X)->SetInt(x);
+        mark = generator->trace().size();
+        // The echo limit a tenth: a command that went while a plane was
+        // still on the line would fail with this small plane as with a
+        // large one.
+        setenv("MORVANE_TIME_SCALE", "0.1", 1);
+        Button(IDC_IMGDL_DOWNLOAD).click();
+        unsetenv("MORVANE_TIME_SCALE");
+        EXPECT_EQ(prompter.Messages().size(), 0u);
+        const std::string bdma = "BDMA " + std::to_string(x) + " 24 16 ";
+        EXPECT_EQ(Commands(), (std::vector<std::string>{"SBNK", "OUTG 0 0", "ALLU", bdma + "0", "SERM DMA", bdma + "1",
+                                                        "SERM DMA", bdma + "2", "SERM DMA", "OUTG 1 0", "ALLU", "SBNK"}));
+        ASSERT_EQ(generator->finishedDma().size(), 3 * (run + 1));
+        const uint64_t pitch = generator->finishedDma()[0].pitch;
+        for (int board = 0; board < 3; ++board)
+            for (int y = 0; y < 16; ++y) {
+                const std::vector<uint8_t> row = generator->videoBytes(board, pitch * uint64_t(y) + uint64_t(x), 24);
+                for (int i = 0; i < 24; ++i) {
+                    const uint32_t colour = bmp.palette[size_t(PixelIndex(i, y, 4))];
+                    ASSERT_EQ(row[size_t(i)], colour >> (16 - 8 * board) & 0xFF) << board << ":" << i << "," << y;
+                }
+            }
+    }
 }
 
 // The green board's download given up midway: the blue board is not

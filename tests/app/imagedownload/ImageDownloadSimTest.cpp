@@ -6,6 +6,7 @@
 // back from the simulator.
 
 #include "BitmapFixtures.h"
+#include "BoxScreenshot.h"
 #include "CGeneratorListView.h"
 #include "CGeneratorView.h"
 #include "CImageDownloadDlg.h"
@@ -989,6 +990,7 @@ TEST_F(ImageDownloadComFourTest, AFailedBoardStopsTheDownloadWithOneBox)
     EXPECT_TRUE(shown[0].text.contains(FormatString(IDS_IMGDL_GENERATOR_LEFT, {"\x01", "32"}).section('\x01', 1)))
         << shown[0].text.toStdString();
     EXPECT_TRUE(shown[0].text.endsWith(LoadString(IDS_IMGDL_OUTPUTS_BACK)));
+    SaveLastBoxScreenshot(prompter, QMessageBox::Critical, QStringLiteral("image-download-board-failed"));
     const std::string bdma = "BDMA 0 8 4 ";
     const std::vector<std::string> sent = Commands();
     ASSERT_GE(sent.size(), 7u);

@@ -259,8 +259,9 @@ bool stillReceiving(GeneratorState& s, VideoBoards::Clock::time_point now)
     VideoBoards& v = s.video;
     if (!v.receiving)
         return false;
-    if (now - v.lastData < std::chrono::milliseconds(s.options.dmaTimeoutMs))
+    if (!v.givesUpNow() && now - v.lastData < std::chrono::milliseconds(s.options.dmaTimeoutMs))
         return true;
+    v.givenUp.push_back(v.received);
     v.receiving.reset();
     ++s.errorCount;
     return false;
@@ -335,6 +336,18 @@ void Generator::setVideoBoards(bool red, bool green, bool blue)
     std::lock_guard lock(m_mutex);
     const auto flag = [](bool on) { return on ? "1" : "0"; };
     m_state.registers.set(*Registers::find("VBPR"), std::string(flag(red)) + " " + flag(green) + " " + flag(blue));
+}
+
+void Generator::dmaGiveUp(DmaGiveUp giveUp)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.video.giveUp = giveUp;
+}
+
+std::vector<std::uint64_t> Generator::dmaGivenUp() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.video.givenUp;
 }
 
 void Generator::setVideoDump(std::string folder)

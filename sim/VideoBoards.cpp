@@ -38,7 +38,10 @@ std::size_t VideoBoards::take(std::string_view bytes, Clock::time_point now, boo
     if (!receiving)
         return 0;
     const DmaBlock& block = *receiving;
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), block.bytes() - received));
+    std::uint64_t end = block.bytes();
+    if (giveUp && giveUp->board == block.board)
+        end = std::clamp<std::uint64_t>(giveUp->byte, received, end);
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), end - received));
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t k = received + i;
         const std::uint64_t row = k / block.rowLength;
@@ -55,6 +58,14 @@ std::size_t VideoBoards::take(std::string_view bytes, Clock::time_point now, boo
         finishedNow = true;
     }
     return n;
+}
+
+bool VideoBoards::givesUpNow()
+{
+    if (!receiving || !giveUp || giveUp->board != receiving->board || received < giveUp->byte)
+        return false;
+    giveUp.reset();
+    return true;
 }
 
 // A picture of the block as it landed: its bytes as grey levels, and the

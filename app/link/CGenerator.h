@@ -256,9 +256,10 @@ public:
     // Reads and drops one raw line. False on a GPIB port, or when no
     // character comes within the protocol's 10 s.
     bool GetString() { return m_link.GetString(); }
-    // Sends the rest of the file byte by byte. False at the first failed
-    // put, a read error, or Cancel; the file stays open.
-    bool SendFile(FILE* f, CProgressDlg* progress) { return m_link.SendFile(f, progress); }
+    // Sends the rest of the file raw at the line's pace, watching the line
+    // (GeneratorLink::SendFile). The file stays open.
+    using FileSent = GeneratorLink::FileSent;
+    FileSent SendFile(FILE* f, CProgressDlg* progress) { return m_link.SendFile(f, progress); }
 
     // --- Knob lists recalled from this generator (CGenerator.cpp) --------
     void AttachKnobList(KnobListLink* list);

@@ -34,6 +34,10 @@ constexpr int64_t kDrainBlocks = 2;
 constexpr int64_t kDrainBlockChars = 1029;
 constexpr int32_t kSlowestDrainRate = 300;
 constexpr long kFileProgressStep = 2024;
+// A raw send goes a piece of about this much line time at a time; after its
+// last byte is through it watches the line this much longer.
+constexpr int64_t kPieceLineMs = 20;
+constexpr int64_t kSendSettleMs = 500;
 
 // Connections whose link is lost at the moment, and commands that failed and
 // halted a link or an operation. Globals: they count over every connection
@@ -656,22 +660,69 @@ bool GeneratorLink::GetString()
     return ended;
 }
 
-bool GeneratorLink::SendFile(FILE* f, CProgressDlg* progress)
+GeneratorLink::FileSent GeneratorLink::SendFile(FILE* f, CProgressDlg* progress)
 {
+    using End = FileSent::End;
+    FileSent sent;
     const Call call(*this);
-    if (call.Refused() || f == nullptr || m_port == 0)
-        return false;
-    long sent = 0;
-    for (int c; (c = std::fgetc(f)) != EOF; ++sent) {
-        if (sent % kFileProgressStep == 0 && progress != nullptr) {
-            progress->SetStatus(IDC_STATUS2, FormatString(IDS_FILE_BYTES_SENT, {QString::number(sent)}));
-            if (progress->IsCancelled())
-                return false;
-        }
-        if (Port().PutChar(m_port, c) == 0) {
-            m_lastError = Port().GetError();
-            return false;
-        }
+    if (call.Refused() || f == nullptr || m_port == 0) {
+        sent.end = End::LineLost;
+        return sent;
     }
-    return std::ferror(f) == 0;
+    QByteArray bytes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.append(buffer, qsizetype(n));
+    if (std::ferror(f) != 0) {
+        sent.end = End::Unreadable;
+        return sent;
+    }
+    sent.total = long(bytes.size());
+    // A port's write returns once its driver holds the bytes, long before a
+    // slow line has carried them: the send keeps pace with the line itself,
+    // a piece ahead at most, so that what follows it meets a generator done
+    // with the data, and so that it hears at once when the generator left.
+    const int64_t rate = std::max(Port().GetRate(m_port), kSlowestDrainRate);
+    const long piece = long(std::max<int64_t>(1, rate * kPieceLineMs / 10000));
+    const auto lineMs = [rate](long count) { return (int64_t(count) * 10000 + rate - 1) / rate; };
+    const int64_t start = Port().NowMs();
+    // True when the line stayed silent until `until`.
+    const auto watch = [&](int64_t until) {
+        uint8_t back[64];
+        for (;;) {
+            const int64_t left = std::clamp<int64_t>(until - Port().NowMs(), 0, INT32_MAX);
+            if (Port().GetBlock(m_port, back, sizeof back, int32_t(left)) > 0) {
+                sent.end = End::GeneratorLeft;
+                return false;
+            }
+            if (Port().GetError() != 0) {
+                m_lastError = Port().GetError();
+                sent.end = End::LineLost;
+                return false;
+            }
+            if (Port().NowMs() >= until)
+                return true;
+        }
+    };
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    while (sent.sent < sent.total) {
+        const bool step = sent.sent % kFileProgressStep == 0;
+        if (progress != nullptr && step)
+            progress->SetStatus(IDC_STATUS2, FormatString(IDS_FILE_BYTES_SENT, {QString::number(sent.sent)}));
+        if (progress != nullptr && (progress->CancelRequested() || (step && progress->IsCancelled()))) {
+            sent.end = End::Cancelled;
+            return sent;
+        }
+        const long length = std::min({piece, sent.total - sent.sent, kFileProgressStep - sent.sent % kFileProgressStep});
+        if (Port().PutBlock(m_port, data + sent.sent, int32_t(length)) == 0) {
+            m_lastError = Port().GetError();
+            sent.end = End::LineLost;
+            return sent;
+        }
+        sent.sent += length;
+        if (!watch(start + lineMs(sent.sent)))
+            return sent;
+    }
+    watch(start + lineMs(sent.sent) + kSendSettleMs);
+    return sent;
 }

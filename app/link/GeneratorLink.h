@@ -208,7 +208,26 @@ public:
     void Delay(double seconds);
     bool PutString(const QString& s);
     bool GetString();
-    bool SendFile(FILE* f, CProgressDlg* progress);
+    // What a raw send of a file came to.
+    struct FileSent
+    {
+        enum class End {
+            Whole,         // every byte went, and the generator stayed silent
+            Cancelled,     // the user's Cancel: the generator still waits for the rest
+            GeneratorLeft, // it sent something back: it took the bytes as commands
+            LineLost,      // a put failed or the line hung up
+            Unreadable,    // the file could not be read on
+        };
+        End end = End::Whole;
+        long sent = 0;  // bytes put on the line
+        long total = 0; // bytes the file held from where the send began
+    };
+    // Sends the rest of the file raw, at the line's own pace, watching the
+    // line meanwhile: a generator taking raw data says nothing, so the first
+    // byte back means it went back to its commands, and nothing more goes.
+    // Returns once the line carried every byte put and half a second more
+    // passed in silence.
+    FileSent SendFile(FILE* f, CProgressDlg* progress);
     // Reads and drops raw characters up to the generator's ">" prompt.
     bool SkipToPrompt(int seconds);
     // Reads and drops what the generator sends until the line has been

@@ -60,7 +60,14 @@ public:
     static uint64_t BoardPitch(int screenWidth);
 
 private:
-    enum class BoardResult { Done, Skipped, Failed };
+    enum class BoardResult { Done, Failed, Stopped };
+    // Why a serial download stopped, for its one box.
+    struct Failure {
+        int board = 0;
+        QString why;              // empty: the first command the generator did not take
+        bool regain = false;      // the generator may be at its commands with part of the image
+        bool stillTaking = false; // it waits for the rest of the image: nothing reaches its commands
+    };
     struct Placement {
         int x = 0;
         int y = 0;
@@ -76,7 +83,8 @@ private:
     Placement ReadPlacement() const;
     bool CheckPlacement(const Placement &at);
     void Download(CGeneratorView *view, CGenerator &gen);
-    BoardResult DownloadSerial(CGenerator &gen, int board, CardStream *card);
+    BoardResult DownloadSerial(CGenerator &gen, int board, CardStream *card, Failure &failure);
+    void ShowFailure(CGenerator &gen, const Failure &failure, const QString &command);
     void DownloadPci(CGenerator &gen);
     bool SetLut(CGenerator &gen, CProgressDlg &progress);
     void Refuse(const QString &path);
@@ -104,4 +112,5 @@ private:
     bool m_generatorValid = false;
     int m_generatorDepth = 0;
     bool m_operating = false;
+    bool m_outputsOff = false; // this download turned the generator's outputs off
 };

@@ -9,6 +9,7 @@
 #include "CProgressDlg.h"
 #include "CValueEdit.h"
 #include "CardStream.h"
+#include "CommandFailureCapture.h"
 #include "CommandJob.h"
 #include "DialogControls.h"
 #include "GeneratorViewHost.h"
@@ -23,6 +24,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -154,39 +156,98 @@ void CImageDownloadDlg::Download(CGeneratorView *view, CGenerator &gen)
             return;
         }
     }
+    // The download stops at its first failure and tells it in one box,
+    // naming the command the generator did not take, if that was it.
+    CommandFailureCapture failures(gen.Link());
+    m_outputsOff = false;
+    Failure failure;
+    BoardResult result = BoardResult::Done;
     if (!m_multiBoard) {
-        DownloadSerial(gen, 0, card.get());
+        result = DownloadSerial(gen, 0, card.get(), failure);
+    } else {
+        gen.CmdSbnk();
+        gen.CmdOutgOn(false, false);
+        gen.CmdAllu();
+        m_outputsOff = true;
+        gen.Delay(0.5);
+        for (int board = 0; board < 3 && result == BoardResult::Done; ++board)
+            if (m_boards[board]->isChecked())
+                result = DownloadSerial(gen, board, card.get(), failure);
+        if (result == BoardResult::Done) {
+            gen.CmdOutgOn(true, false);
+            const bool on = gen.LastCommandSucceeded();
+            gen.CmdAllu();
+            // Not taken: the last plane's bytes were held on the way and met
+            // a generator that had given its download up.
+            if (!on || !gen.LastCommandSucceeded()) {
+                failure.regain = true;
+                result = BoardResult::Failed;
+            } else {
+                m_outputsOff = false;
+                gen.Delay(1.0);
+                gen.CmdSbnk();
+            }
+        }
+    }
+    if (result != BoardResult::Failed)
         return;
-    }
-    gen.CmdSbnk();
-    gen.CmdOutgOn(false, false);
-    gen.CmdAllu();
-    gen.Delay(0.5);
-    for (int board = 0; board < 3; ++board) {
-        if (!m_boards[board]->isChecked())
-            continue;
-        // A transfer that stopped short leaves the generator reading data:
-        // nothing more may be sent as commands.
-        if (DownloadSerial(gen, board, card.get()) == BoardResult::Failed)
-            return;
-    }
-    gen.CmdOutgOn(true, false);
-    gen.CmdAllu();
-    gen.Delay(1.0);
-    gen.CmdSbnk();
+    const std::optional<CommandFailure> command = failures.Take();
+    ShowFailure(gen, failure, command ? FormatString(IDS_COMMAND_ERROR, {command->command, command->why}) : QString());
+    // Put-back commands that failed after the first failure are not told again.
+    failures.Take();
 }
 
-CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen, int board, CardStream *card)
+// The generator is brought back to its commands where it may have left
+// them, its outputs go on again (at the reconnect when it does not answer),
+// and one box says which board failed, why, and where the outputs stand.
+void CImageDownloadDlg::ShowFailure(CGenerator &gen, const Failure &failure, const QString &command)
 {
+    bool answering = true;
+    if (failure.stillTaking) {
+        // Whatever went now would be image data to it.
+        gen.Link().SetLinkLost(true);
+        answering = false;
+    } else if (failure.regain) {
+        answering = gen.RegainCommands();
+    }
+    QString outputs;
+    if (m_outputsOff) {
+        const bool multiBoard = m_multiBoard;
+        const auto putBack = [&gen, multiBoard] {
+            gen.CmdOutgOn(true, false);
+            gen.CmdAllu();
+            if (multiBoard) {
+                gen.Delay(1.0);
+                gen.CmdSbnk();
+            }
+        };
+        if (answering)
+            putBack();
+        else
+            gen.CloseAfterReconnect(putBack);
+        outputs = LoadString(answering ? IDS_IMGDL_OUTPUTS_BACK : IDS_IMGDL_OUTPUTS_AT_RECONNECT);
+        m_outputsOff = false;
+    }
+    const QString why = failure.why.isEmpty() ? command : failure.why;
+    const QString text = m_multiBoard
+                             ? FormatString(IDS_IMGDL_BOARD_FAILED,
+                                            {LoadString(IDS_IMGDL_RED + unsigned(failure.board)), why, outputs})
+                             : FormatString(IDS_IMGDL_DOWNLOAD_FAILED, {why, outputs});
+    MessageBox(this, PromptText(text.trimmed()), PromptText(IDS_ERROR), MB_OK | MB_ICONSTOP);
+}
+
+CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen, int board, CardStream *card,
+                                                                 Failure &failure)
+{
+    failure.board = board;
     const QString boardPath = AppDataFile(QLatin1String(m_multiBoard ? kBoardFiles[board] : kSingleBoardFile));
     // Written, then read back from its start through the same stream: a
     // file put in its place meanwhile is never opened.
     QString notAFile;
     UniqueFile file(RegularFile::OpenForWriting(boardPath, "w+", notAFile));
     if (!file) {
-        MessageBox(this, PromptText(IDS_CANNOT_OPEN, {notAFile.isEmpty() ? boardPath : notAFile}), PromptText(IDS_ERROR),
-                   MB_OK | MB_ICONWARNING);
-        return BoardResult::Skipped;
+        failure.why = FormatString(IDS_CANNOT_OPEN, {notAFile.isEmpty() ? boardPath : notAFile});
+        return BoardResult::Failed;
     }
     CProgressDlg progress(this, true);
     progress.SetStatus(IDC_STATUS1, LoadString(IDS_IMGDL_GENERATING));
@@ -198,9 +259,8 @@ CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen
     const bool written = std::fflush(file.get()) == 0 && std::fseek(file.get(), 0, SEEK_SET) == 0;
     if (rowWords == 0 || !written) {
         progress.DestroyWindow();
-        MessageBox(this, rowWords == 0 ? m_reader.GetFailureText() : PromptText(IDS_CANNOT_OPEN, {boardPath}),
-                   PromptText(IDS_ERROR), MB_OK | MB_ICONWARNING);
-        return BoardResult::Skipped;
+        failure.why = rowWords == 0 ? m_reader.GetFailureText() : FormatString(IDS_CANNOT_OPEN, {boardPath});
+        return BoardResult::Failed;
     }
     const int64_t size = m_multiBoard ? int64_t(m_reader.width) * m_reader.height
                                       : int64_t(rowWords) * 4 * m_reader.height;
@@ -213,23 +273,64 @@ CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen
         const uint64_t pitch = SerialPitch(m_generatorDepth, at.screenWidth);
         gen.CmdOutgOn(false, false);
         gen.CmdAllu();
+        m_outputsOff = true;
         gen.Delay(0.5);
         gen.CmdBdma(int(pitch * uint64_t(at.y) + uint64_t(m_generatorDepth) * uint64_t(at.x) / 8), rowWords * 4,
                     int(m_reader.height), board);
     }
+    const bool blockSet = gen.LastCommandSucceeded();
     gen.CmdSerm(0);
-    const bool sent = card ? card->Send(file.get(), &progress) : gen.SendFile(file.get(), &progress);
-    if (!sent) {
-        const bool cancelled = !card && progress.IsCancelled();
+    if (!blockSet || !gen.LastCommandSucceeded()) {
+        // It may have taken "SERM DMA" without its answer coming back.
         progress.DestroyWindow();
-        if (!cancelled)
-            MessageBox(this, PromptText(IDS_IMGDL_FAILED), PromptText());
+        failure.regain = true;
         return BoardResult::Failed;
     }
-    gen.Delay(0.5);
+    if (card) {
+        if (!card->Send(file.get(), &progress)) {
+            progress.DestroyWindow();
+            MessageBox(this, PromptText(IDS_IMGDL_FAILED), PromptText());
+            return BoardResult::Stopped;
+        }
+        gen.Delay(0.5);
+    } else {
+        using End = CGenerator::FileSent::End;
+        const CGenerator::FileSent sent = gen.SendFile(file.get(), &progress);
+        switch (sent.end) {
+        case End::Whole: break;
+        case End::Cancelled:
+            // The user's: no box, and nothing more goes to a generator that
+            // still waits for the rest of the image.
+            progress.DestroyWindow();
+            return BoardResult::Stopped;
+        case End::GeneratorLeft:
+            progress.DestroyWindow();
+            failure.why = FormatString(IDS_IMGDL_GENERATOR_LEFT, {QString::number(sent.sent), QString::number(sent.total)});
+            failure.regain = true;
+            return BoardResult::Failed;
+        case End::LineLost:
+        case End::Unreadable:
+            progress.DestroyWindow();
+            failure.why = sent.end == End::Unreadable
+                              ? FormatString(IDS_CANNOT_OPEN, {boardPath})
+                              : FormatString(IDS_IMGDL_LINE_LOST, {QString::number(sent.sent), QString::number(sent.total),
+                                                                   GeneratorLink::LibraryErrorText(gen.Link().LastError())});
+            failure.stillTaking = true;
+            return BoardResult::Failed;
+        }
+    }
     if (!m_multiBoard) {
         gen.CmdOutgOn(true, false);
+        const bool on = gen.LastCommandSucceeded();
         gen.CmdAllu();
+        // Not taken: the image's bytes were held on the way and met a
+        // generator that had given its download up.
+        if (!on || !gen.LastCommandSucceeded()) {
+            progress.DestroyWindow();
+            failure.regain = true;
+            return BoardResult::Failed;
+        }
+        m_outputsOff = false;
         gen.Delay(1.0);
         SetLut(gen, progress);
     }

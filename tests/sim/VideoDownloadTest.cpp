@@ -133,6 +133,38 @@ TEST_F(VideoDownloadTest, AStalledBlockIsAbandoned)
     EXPECT_TRUE(generator->finishedDma().empty());
 }
 
+// A give-up scripted at any byte of a block: the bytes before it land, that
+// one and those after it are command input, echoed, and the script is gone
+// once it struck. One scripted for another board leaves the block whole.
+TEST_F(VideoDownloadTest, AScriptedGiveUpStrikesAtItsByte)
+{
+    ASSERT_EQ(reply("HRES 640"), "");
+    std::string data(64, 'a');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>('a' + i % 26);
+    for (std::size_t at = 0; at < data.size(); ++at) {
+        SCOPED_TRACE(at);
+        generator->dmaGiveUp({.byte = at, .board = 0});
+        ASSERT_EQ(reply("BDMA 0 64 1 0"), "");
+        ASSERT_EQ(reply("SERM DMA"), "");
+        host->write(data);
+        EXPECT_EQ(host->read(data.size() - at), data.substr(at));
+        host->write("\r");
+        EXPECT_EQ(host->readUntil('>'), "\r\nCommand invalid\r\n>");
+        EXPECT_EQ(AsText(generator->videoBytes(0, 0, at)), data.substr(0, at));
+        ASSERT_EQ(generator->dmaGivenUp().size(), at + 1);
+        EXPECT_EQ(generator->dmaGivenUp().back(), at);
+    }
+    EXPECT_TRUE(generator->finishedDma().empty());
+    generator->dmaGiveUp({.byte = 3, .board = 1});
+    ASSERT_EQ(reply("BDMA 0 64 1 0"), "");
+    ASSERT_EQ(reply("SERM DMA"), "");
+    host->write(data);
+    EXPECT_EQ(host->readFor(), "");
+    EXPECT_EQ(generator->finishedDma().size(), 1u);
+    EXPECT_EQ(reply("NERR?"), "128"); // each give-up, and each line of bytes it left
+}
+
 TEST_F(VideoDownloadTest, LookupTableEntries)
 {
     for (const char* line : {"SLUT 0", "LUTE", "LMAX 255", "RGBW 0 1 2 3", "RGBW 255 255 128 0"})

@@ -181,6 +181,10 @@ public:
     std::vector<std::uint8_t> videoBytes(int board, std::uint64_t address, std::size_t count) const;
     std::array<std::uint32_t, VideoBoards::kLutEntries> lut() const;
     std::vector<DmaBlock> finishedDma() const;
+    // Scripts the give-up of a block at a byte (VideoBoards.h), without the
+    // time-out's real seconds; the bytes of each block given up so far.
+    void dmaGiveUp(DmaGiveUp giveUp);
+    std::vector<std::uint64_t> dmaGivenUp() const;
     bool boardMode() const;
     void setVideoDepth(int depth);
     // Which of the red, green and blue boards "VBPR?" reports present.

@@ -26,6 +26,15 @@ struct DmaBlock {
     std::uint64_t bytes() const { return std::uint64_t(rowLength) * rows; }
 };
 
+// A give-up a test scripts into the intake: the first block of `board` to
+// reach byte `byte` of it is abandoned there, as by a generator whose data
+// stopped for longer than its time-out before that byte; that byte and all
+// after it are command input.
+struct DmaGiveUp {
+    std::uint64_t byte = 0;
+    int board = 0;
+};
+
 struct VideoBoards {
     static constexpr std::uint64_t kBoardBytes = 8u << 20;
     static constexpr int kLutEntries = 256;
@@ -40,14 +49,19 @@ struct VideoBoards {
     Clock::time_point lastData{};
     std::vector<DmaBlock> finished;                   // every block that arrived whole
     std::string dumpFolder;                           // --video-dump: each finished block as PGM and PPM
+    std::optional<DmaGiveUp> giveUp;                  // scripted by a test; gone once it struck
+    std::vector<std::uint64_t> givenUp;               // where each block was given up, in order
 
     // The row distance of a board: one board max(128, 2^k >= depth x hres / 8),
     // the boards of a three-board model 2^k >= hres.
     static std::uint64_t pitch(bool threeBoards, int depth, int hres);
-    // Takes what bytes holds of the block (at most what it still lacks);
-    // true when the block is then whole.
+    // Takes what bytes holds of the block (at most what it still lacks, and
+    // nothing from a scripted give-up's byte on); true when the block is
+    // then whole.
     std::size_t take(std::string_view bytes, Clock::time_point now, bool& finishedNow);
     std::uint8_t at(int board, std::uint64_t address) const;
+    // Whether the scripted give-up strikes the block now; it is then gone.
+    bool givesUpNow();
 
 private:
     void put(int board, std::uint64_t address, std::uint8_t byte);

@@ -6,6 +6,7 @@
 // back from the simulator.
 
 #include "BitmapFixtures.h"
+#include "BoxScreenshot.h"
 #include "CGeneratorListView.h"
 #include "CGeneratorView.h"
 #include "CImageDownloadDlg.h"
@@ -17,6 +18,7 @@
 #include "DataKindRegistry.h"
 #include "DialogUnits.h"
 #include "DriverSocketPath.h"
+#include "PortBackend.h"
 #include "FractalFixtures.h"
 #include "PortDialogAnswer.h"
 #include "Profile.h"
@@ -26,6 +28,7 @@
 #include "TestSupport.h"
 #include "ToolLibrary.h"
 
+#include "gensim/DemoPreset.h"
 #include "gensim/Simulator.h"
 
 #include <QCheckBox>
@@ -566,12 +569,14 @@ TEST_F(ImageDownloadSimTest, FailuresSendNothingOrStopAtTheTransfer)
     stream->setFaults({});
     EXPECT_EQ(sim.driverEndpoint()->registrations(), held) << "the card is released";
 
-    // The board file cannot be written: the text, nothing sent.
+    // The board file cannot be written: the download's box with the text,
+    // nothing sent.
+    const QString failed = FormatString(IDS_IMGDL_DOWNLOAD_FAILED, {QString(), QString()}).trimmed();
     QFile::remove(TempPath("ClrImg.mem"));
     ASSERT_TRUE(QDir(tempDir.path()).mkdir(QStringLiteral("ClrImg.mem")));
     Box(IDC_IMGDL_USE_YMODEM).click();
     mark = Gen(kCom1).trace().size();
-    prompter.ExpectMessage(PromptMatch::Id(IDS_CANNOT_OPEN), IDOK);
+    prompter.ExpectMessage(PromptMatch::Contains(failed).AndCaption(LoadString(IDS_ERROR)), IDOK);
     Button(IDC_IMGDL_DOWNLOAD).click();
     EXPECT_EQ(LinesSince(kCom1, mark), std::vector<std::string>{});
     ASSERT_TRUE(QDir(tempDir.path()).rmdir(QStringLiteral("ClrImg.mem")));
@@ -581,7 +586,7 @@ TEST_F(ImageDownloadSimTest, FailuresSendNothingOrStopAtTheTransfer)
     ASSERT_EQ(mkfifo(QFile::encodeName(board).constData(), 0600), 0);
     mark = Gen(kCom1).trace().size();
     prompter.ExpectMessage(
-        PromptMatch::Text("Unable to open the file:\n\n\"" + board + "\" is a pipe (FIFO), not a file."), IDOK);
+        PromptMatch::Text(failed + "\n\nUnable to open the file:\n\n\"" + board + "\" is a pipe (FIFO), not a file."), IDOK);
     Button(IDC_IMGDL_DOWNLOAD).click();
     EXPECT_EQ(LinesSince(kCom1, mark), std::vector<std::string>{});
     struct stat status {};
@@ -733,6 +738,268 @@ TEST_F(ImageDownloadSimTest, Screenshot)
     tool->raise();
     QCoreApplication::processEvents();
     SaveScreenshot(*tool, QStringLiteral("image-download-three-boards"));
+}
+
+// The library's own port, noting how many bytes raw sends put and how many
+// had been put when the first byte came back while one was watching. The
+// program's pauses (the download's settling waits) pass ten times faster.
+class WatchedPort : public PortBackend {
+public:
+    WatchedPort() : m_previous(InstallPortBackend(this)) {}
+    ~WatchedPort() override { InstallPortBackend(m_previous); }
+    WatchedPort(const WatchedPort &) = delete;
+    WatchedPort &operator=(const WatchedPort &) = delete;
+
+    int32_t PutBlock(PortId id, const uint8_t *data, int32_t length) override
+    {
+        const int32_t ok = PortBackend::PutBlock(id, data, length);
+        put += ok != 0 ? length : 0;
+        return ok;
+    }
+    int32_t GetBlock(PortId id, uint8_t *data, int32_t length, int32_t ms) override
+    {
+        const int32_t taken = PortBackend::GetBlock(id, data, length, ms);
+        if (taken > 0 && putAtFirstByteBack < 0)
+            putAtFirstByteBack = put;
+        return taken;
+    }
+
+    void Pause(int ms) override { PortBackend::Pause(ms / 10); }
+
+    long put = 0;
+    long putAtFirstByteBack = -1;
+
+protected:
+    bool IsLibrary() const override { return true; }
+
+private:
+    PortBackend *m_previous;
+};
+
+// A generator whose download gives up at any byte of the image (its data
+// stalled past its time-out there): the raw send stops at the first byte
+// that comes back, so that the generator runs as commands only what was
+// already on its way, the generator is brought back to its commands, its
+// outputs go on again, and one box says the download failed.
+TEST_F(ImageDownloadSimTest, AGiveUpAtAnyByteStopsTheSendAndIsOneBox)
+{
+    // 8 bytes a row, 16 in all, none of them a line feed (which a generator
+    // back at its commands takes without a sign).
+    const BmpFile bmp = Picture(16, 2, 4);
+    Select(kCom1);
+    Browse(WriteBitmap(bmp));
+    Box(IDC_IMGDL_USE_YMODEM).click();
+    ASSERT_TRUE(Button(IDC_IMGDL_DOWNLOAD).isEnabled());
+    const uint64_t pitch = CImageDownloadDlg::SerialPitch(8, Text(IDC_IMGDL_SCREEN_WIDTH).toInt());
+    const long total = 16;
+    const QString head = FormatString(IDS_IMGDL_DOWNLOAD_FAILED, {QString(), QString()}).trimmed();
+    const QString left = FormatString(IDS_IMGDL_GENERATOR_LEFT, {"%1", QString::number(total)});
+    prompter.AllowMessage(PromptMatch{}, IDOK);
+    for (long at = 0; at < total; ++at) {
+        SCOPED_TRACE(at);
+        Gen(kCom1).dmaGiveUp({.byte = uint64_t(at), .board = 0});
+        const size_t boxes = prompter.Messages().size();
+        const size_t mark = Gen(kCom1).trace().size();
+        WatchedPort port;
+        Button(IDC_IMGDL_DOWNLOAD).click();
+        ASSERT_EQ(Gen(kCom1).dmaGivenUp().back(), uint64_t(at));
+        // Nothing went once the first byte came back.
+        EXPECT_GT(port.putAtFirstByteBack, at);
+        EXPECT_EQ(port.put, port.putAtFirstByteBack);
+        const std::vector<PromptRecord> shown = prompter.Messages();
+        ASSERT_EQ(shown.size(), boxes + 1);
+        EXPECT_EQ(shown.back().text,
+                  FormatString(IDS_IMGDL_DOWNLOAD_FAILED,
+                               {left.arg(port.put), LoadString(IDS_IMGDL_OUTPUTS_BACK)}));
+        EXPECT_TRUE(shown.back().text.startsWith(head));
+        // What landed before the give-up, then the outputs on again; no
+        // lookup table for an image that did not arrive.
+        for (int y = 0; y < 2; ++y) {
+            const std::vector<uint8_t> landed
+                = Gen(kCom1).videoBytes(0, pitch * uint64_t(y), size_t(std::clamp(at - 8 * y, 0L, 8L)));
+            for (size_t i = 0; i < landed.size(); ++i)
+                ASSERT_EQ(landed[i], PixelIndex(int(2 * i + 1), y, 4) << 4 | PixelIndex(int(2 * i), y, 4)) << i << "," << y;
+        }
+        const std::vector<std::string> sent = LinesSince(kCom1, mark);
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[sent.size() - 2], "OUTG 1 0");
+        EXPECT_EQ(sent.back(), "ALLU");
+        EXPECT_FALSE(Has(sent, "RGBW"));
+        EXPECT_FALSE(View(kCom1).GetGenerator()->IsLinkLost());
+    }
+}
+
+// The outputs' command not taken after a whole send (the image's bytes
+// were held on the way and met a generator that had given up): the
+// download failed, in one box that names the command, and the generator
+// is brought back and its outputs put on again; no lookup table follows.
+TEST_F(ImageDownloadSimTest, AnOutputsCommandNotTakenAfterTheSendIsTheDownloadsFailure)
+{
+    Select(kCom1);
+    Browse(WriteBitmap(Picture(8, 2, 8)));
+    Box(IDC_IMGDL_USE_YMODEM).click();
+    ASSERT_TRUE(Button(IDC_IMGDL_DOWNLOAD).isEnabled());
+    Gen(kCom1).fault(gensim::Fault::scriptedReply("OUTG 1 0", "Command invalid\r\n>"));
+    const size_t mark = Gen(kCom1).trace().size();
+    prompter.AllowMessage(PromptMatch{}, IDOK);
+    Button(IDC_IMGDL_DOWNLOAD).click();
+    const std::vector<PromptRecord> shown = prompter.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith(FormatString(IDS_IMGDL_DOWNLOAD_FAILED, {QString(), QString()}).trimmed()));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("\"OUTG 1 0\"")));
+    EXPECT_TRUE(shown[0].text.endsWith(LoadString(IDS_IMGDL_OUTPUTS_BACK)));
+    // After the data: the outputs, the handshake's empty lines, the outputs again.
+    std::vector<std::string> sent = LinesSince(kCom1, mark);
+    const auto data = std::find(sent.begin(), sent.end(), "SERM DMA");
+    ASSERT_NE(data, sent.end());
+    sent.erase(sent.begin(), data + 1);
+    EXPECT_EQ(sent, (std::vector<std::string>{"OUTG 1 0", "ALLU", "", "", "", "OUTG 1 0", "ALLU"}));
+}
+
+// The README's first steps for Image Download by board: "Serial" 4 is the
+// demo set's R72Q with three video boards, here on a line that takes each
+// character's real time; the connect moves it to 2400 baud. A 4-bit bitmap
+// goes to all three boards with "Use Ymodem" on (the byte path).
+class ImageDownloadComFourTest : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        RegisterProgramDataKinds();
+        RegisterProgramTools();
+        WriteProfileString(ProfileKeys::kFolders, ProfileKeys::kProgram, tempDir.path());
+        for (gensim::GeneratorOptions options : gensim::demoGenerators(std::nullopt))
+            if (options.serial == "100008") {
+                options.lineTime = true;
+                generator = &sim.addGenerator(options);
+            }
+        ASSERT_NE(generator, nullptr);
+        ASSERT_EQ(generator->options().model, "R72Q");
+        setenv("MORVANE_COM4", generator->comPath().c_str(), 1);
+        sim.start();
+        window = std::make_unique<CMainWindow>();
+        window->CreateFrame();
+        window->show();
+        AnswerPortDialogCom(prompter, 4);
+        ASSERT_TRUE(window->Router().Execute(ID_CONNECT));
+        ASSERT_EQ(generator->baudRate(), 2400);
+        ASSERT_TRUE(window->Router().Execute(ID_IMAGE_DOWNLOAD));
+        tool = dynamic_cast<CImageDownloadDlg *>(window->Tool(ToolSlot::ImageDownload));
+        ASSERT_NE(tool, nullptr);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        UnregisterProgramTools();
+        UnregisterProgramDataKinds();
+        unsetenv("MORVANE_COM4");
+        PlatformTest::TearDown();
+    }
+
+    QPushButton &Button(int id) { return *FindControl<QPushButton>(tool, id); }
+    QCheckBox &Box(int id) { return *FindControl<QCheckBox>(tool, id); }
+
+    // Chooses the generator and the bitmap, with every board and the byte path.
+    void Prepare(const BmpFile &bmp)
+    {
+        FindControl<QComboBox>(tool, IDC_EDITOR_GENERATOR)->setCurrentIndex(0);
+        const QString path = TempPath(QStringLiteral("board.bmp"));
+        ASSERT_TRUE(::WriteFile(path, bmp.Bytes()));
+        prompter.ExpectFile(PromptMatch{}, FileResult{true, {path}, 1});
+        Button(IDC_IMGDL_BROWSE).click();
+        for (int id : {IDC_IMGDL_RED, IDC_IMGDL_GREEN, IDC_IMGDL_BLUE})
+            ASSERT_TRUE(Box(id).isChecked()) << id;
+        ASSERT_FALSE(Box(IDC_IMGDL_USE_YMODEM).isChecked());
+        Box(IDC_IMGDL_USE_YMODEM).click();
+        ASSERT_TRUE(Button(IDC_IMGDL_DOWNLOAD).isEnabled());
+        mark = generator->trace().size();
+    }
+    std::vector<std::string> Commands() const
+    {
+        const std::vector<std::string> all = generator->trace().lines();
+        std::vector<std::string> commands;
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].find('?') == std::string::npos || all[i] == "ALLU;*OPC?")
+                commands.push_back(all[i] == "ALLU;*OPC?" ? "ALLU" : all[i]);
+        return commands;
+    }
+
+    gensim::Simulator sim;
+    gensim::Generator *generator = nullptr;
+    std::unique_ptr<CMainWindow> window;
+    CImageDownloadDlg *tool = nullptr;
+    size_t mark = 0;
+};
+
+// Each plane (384 bytes, 1.6 s on the line at 2400 baud) is through before
+// the next command goes: all three arrive, with no box, at the rate of a
+// new connection and at those the user may choose after it.
+TEST_F(ImageDownloadComFourTest, AllThreeBoardsArriveAtEveryRate)
+{
+    const BmpFile bmp = Picture(24, 16, 4);
+    Prepare(bmp);
+    CGenerator &gen = *window->GetGeneratorListView()->GetRowView(0)->GetGenerator();
+    const WatchedPort port; // the download's settling pauses pass faster
+    const int rates[] = {2400, 115200};
+    for (size_t run = 0; run < std::size(rates); ++run) {
+        SCOPED_TRACE(rates[run]);
+        if (rates[run] != gen.GetBaudRate()) {
+            ASSERT_EQ(gen.ChangeBaudRate(rates[run]), BaudChange::Done);
+        }
+        ASSERT_EQ(generator->baudRate(), rates[run]);
+        const int x = int(run);
+        FindControl<CValueEdit>(tool, IDC_IMGDL_X)->SetInt(x);
+        mark = generator->trace().size();
+        // The echo limit a tenth: a command that went while a plane was
+        // still on the line would fail with this small plane as with a
+        // large one.
+        setenv("MORVANE_TIME_SCALE", "0.1", 1);
+        Button(IDC_IMGDL_DOWNLOAD).click();
+        unsetenv("MORVANE_TIME_SCALE");
+        EXPECT_EQ(prompter.Messages().size(), 0u);
+        const std::string bdma = "BDMA " + std::to_string(x) + " 24 16 ";
+        EXPECT_EQ(Commands(), (std::vector<std::string>{"SBNK", "OUTG 0 0", "ALLU", bdma + "0", "SERM DMA", bdma + "1",
+                                                        "SERM DMA", bdma + "2", "SERM DMA", "OUTG 1 0", "ALLU", "SBNK"}));
+        ASSERT_EQ(generator->finishedDma().size(), 3 * (run + 1));
+        const uint64_t pitch = generator->finishedDma()[0].pitch;
+        for (int board = 0; board < 3; ++board)
+            for (int y = 0; y < 16; ++y) {
+                const std::vector<uint8_t> row = generator->videoBytes(board, pitch * uint64_t(y) + uint64_t(x), 24);
+                for (int i = 0; i < 24; ++i) {
+                    const uint32_t colour = bmp.palette[size_t(PixelIndex(i, y, 4))];
+                    ASSERT_EQ(row[size_t(i)], colour >> (16 - 8 * board) & 0xFF) << board << ":" << i << "," << y;
+                }
+            }
+    }
+}
+
+// The green board's download given up midway: the blue board is not
+// started, the outputs are on again and the board mode off, and one box
+// names the green board and why.
+TEST_F(ImageDownloadComFourTest, AFailedBoardStopsTheDownloadWithOneBox)
+{
+    Prepare(Picture(8, 4, 4));
+    generator->dmaGiveUp({.byte = 20, .board = 1});
+    prompter.AllowMessage(PromptMatch{}, IDOK);
+    Button(IDC_IMGDL_DOWNLOAD).click();
+    const std::vector<PromptRecord> shown = prompter.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith(FormatString(IDS_IMGDL_BOARD_FAILED, {"Green", "", ""}).trimmed()))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(FormatString(IDS_IMGDL_GENERATOR_LEFT, {"\x01", "32"}).section('\x01', 1)))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.endsWith(LoadString(IDS_IMGDL_OUTPUTS_BACK)));
+    SaveLastBoxScreenshot(prompter, QMessageBox::Critical, QStringLiteral("image-download-board-failed"));
+    const std::string bdma = "BDMA 0 8 4 ";
+    const std::vector<std::string> sent = Commands();
+    ASSERT_GE(sent.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 7),
+              (std::vector<std::string>{"SBNK", "OUTG 0 0", "ALLU", bdma + "0", "SERM DMA", bdma + "1", "SERM DMA"}));
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()), (std::vector<std::string>{"OUTG 1 0", "ALLU", "SBNK"}));
+    EXPECT_FALSE(std::any_of(sent.begin(), sent.end(), [&](const std::string &l) { return l == bdma + "2"; }));
+    EXPECT_EQ(generator->finishedDma().size(), 1u);
+    EXPECT_FALSE(generator->boardMode());
 }
 
 } // namespace

@@ -710,20 +710,29 @@ protected:
     FILE* file = nullptr;
 };
 
-TEST_F(SendFileTest, SendsEveryByteAndReportsEach2024)
+// Every byte goes, no faster than the line carries it (2400 baud: a
+// character in 4 1/6 ms, a piece of four ahead at most), and the send
+// returns half a second after the line carried the last.
+TEST_F(SendFileTest, SendsEveryByteAtTheLinesPaceAndReportsEach2024)
 {
     CGenerator gen(nullptr, kCom2);
     CProgressDlg progress(nullptr, true);
     QStringList seen;
-    port.onPut = [&](int) {
+    const int64_t start = port.now;
+    port.onPut = [&](int index) {
+        EXPECT_LE(index, (port.now - start) * 2400 / 10000 + 4) << "ahead of the line";
         const QString status = progress.GetStatus(1030);
         if (seen.isEmpty() || seen.last() != status)
             seen << status;
     };
-    EXPECT_TRUE(gen.SendFile(file, &progress));
+    const CGenerator::FileSent sent = gen.SendFile(file, &progress);
+    EXPECT_EQ(sent.end, CGenerator::FileSent::End::Whole);
+    EXPECT_EQ(sent.sent, 5000);
+    EXPECT_EQ(sent.total, 5000);
     EXPECT_EQ(seen, (QStringList{"Sent: 0 Bytes", "Sent: 2024 Bytes", "Sent: 4048 Bytes"}));
     ASSERT_EQ(port.putChars.size(), 5000u);
     EXPECT_EQ(static_cast<unsigned char>(port.putChars[4999]), 4999 & 0xFF);
+    EXPECT_GE(port.now - start, 5000 * 10000 / 2400 + 500);
     progress.DestroyWindow();
 }
 
@@ -731,11 +740,14 @@ TEST_F(SendFileTest, StopsAtTheFirstFailedPut)
 {
     CGenerator gen(nullptr, kCom2);
     port.failPutAt = 3000;
-    EXPECT_FALSE(gen.SendFile(file, nullptr));
+    const CGenerator::FileSent sent = gen.SendFile(file, nullptr);
+    EXPECT_EQ(sent.end, CGenerator::FileSent::End::LineLost);
     EXPECT_EQ(port.putAttempts, 3001);
     EXPECT_EQ(port.putChars.size(), 3000u);
+    EXPECT_EQ(sent.sent, 3000);
 }
 
+// Cancel is read before every piece.
 TEST_F(SendFileTest, CancelEndsTheTransfer)
 {
     CGenerator gen(nullptr, kCom2);
@@ -744,9 +756,33 @@ TEST_F(SendFileTest, CancelEndsTheTransfer)
         if (index == 100)
             progress.OnCancel();
     };
-    EXPECT_FALSE(gen.SendFile(file, &progress));
-    EXPECT_EQ(port.putChars.size(), 2024u);
+    const CGenerator::FileSent sent = gen.SendFile(file, &progress);
+    EXPECT_EQ(sent.end, CGenerator::FileSent::End::Cancelled);
+    EXPECT_EQ(port.putChars.size(), 104u);
+    EXPECT_EQ(sent.sent, 104);
     progress.DestroyWindow();
+}
+
+// A generator taking raw data says nothing: the first byte back, at any
+// point, ends the send with the piece it came after.
+TEST_F(SendFileTest, AByteBackEndsTheSend)
+{
+    for (const int at : {0, 1, 1000, 4999}) {
+        SCOPED_TRACE(at);
+        std::rewind(file);
+        port.putChars.clear();
+        port.putAttempts = 0;
+        port.input.clear();
+        CGenerator gen(nullptr, kCom2);
+        port.onPut = [&](int index) {
+            if (index == at)
+                port.input.push_back('\r');
+        };
+        const CGenerator::FileSent sent = gen.SendFile(file, nullptr);
+        EXPECT_EQ(sent.end, CGenerator::FileSent::End::GeneratorLeft);
+        EXPECT_EQ(sent.sent, std::min(at / 4 * 4 + 4, 5000));
+        EXPECT_EQ(port.putChars.size(), size_t(sent.sent));
+    }
 }
 
 } // namespace

@@ -26,6 +26,13 @@ struct Fault {
         BusMessages,      // GPIB: for the line `command`, send `messages`, each
                           // with EOI, instead of the reply (the command is not run)
         BusWriteError,    // GPIB: the host's writes fail with ERR
+        HoldInput,        // the line holds the host's bytes: the generator hears
+                          // none while the fault stands (lines do not wear it
+                          // off), and once it is cleared all of them, in order,
+                          // before the next; its transfer's time-outs run on
+        MorePrompts,      // after the line's prompt `length` more, each
+                          // `delayMs` after the one before: a generator that
+                          // keeps talking
     };
 
     static constexpr int kForever = -1;
@@ -93,6 +100,14 @@ struct Fault {
         return f;
     }
     static Fault busWriteError(int lines = 1) { return make(Kind::BusWriteError, lines); }
+    static Fault holdInput() { return make(Kind::HoldInput, kForever); }
+    static Fault morePrompts(std::size_t count, int delayMs, int lines = 1)
+    {
+        Fault f = make(Kind::MorePrompts, lines);
+        f.length = count;
+        f.delayMs = delayMs;
+        return f;
+    }
 
     // A scripted reply answers its command given in any case.
     bool answers(const std::string& line) const
@@ -139,6 +154,15 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_clears;
+    }
+
+    bool has(Fault::Kind kind) const
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Fault& f : m_faults)
+            if (f.kind == kind)
+                return true;
+        return false;
     }
 
     std::vector<Fault> snapshot() const

@@ -39,6 +39,8 @@ SerialOutput SerialLine::receive(std::string_view bytes, int hostBaud, Clock::ti
         released.append(bytes);
         bytes = released;
     }
+    if (bytes.empty())
+        return out;
     // At another speed its receiver sees only garbage, and restarting after
     // a flash it hears nothing: it drops whatever it had of the line and
     // answers nothing.

@@ -117,7 +117,7 @@ TEST_F(Faults, DroppedLinkCanCutTheReply)
 }
 
 // A held line lets nothing through, the command's echo included; once the
-// hold is cleared the generator hears what was held, then what follows.
+// hold is cleared the generator hears what was held at once, in order.
 TEST_F(Faults, HeldInputIsHeardInOrderOnceCleared)
 {
     generator->fault(Fault::holdInput());
@@ -126,10 +126,9 @@ TEST_F(Faults, HeldInputIsHeardInOrderOnceCleared)
     EXPECT_EQ(host->readFor(), "");
     EXPECT_EQ(generator->setting("HTOT"), "800");
     generator->clearFaults();
-    host->write("HTOT?\r");
     EXPECT_EQ(host->readUntil('>'), "HTOT 900\r\n>");
     EXPECT_EQ(host->readUntil('>'), "VERF?\r\n7.011\r\n>");
-    EXPECT_EQ(host->readUntil('>'), "HTOT?\r\n900\r\n>");
+    EXPECT_EQ(host->command("HTOT?"), "HTOT?\r\n900\r\n>");
     EXPECT_EQ(host->readFor(), "");
 }
 

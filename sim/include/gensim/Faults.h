@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cctype>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,8 +29,8 @@ struct Fault {
         BusWriteError,    // GPIB: the host's writes fail with ERR
         HoldInput,        // the line holds the host's bytes: the generator hears
                           // none while the fault stands (lines do not wear it
-                          // off), and once it is cleared all of them, in order,
-                          // before the next; its transfer's time-outs run on
+                          // off), and all of them at once, in order, when it is
+                          // cleared; its transfer's time-outs run on meanwhile
         MorePrompts,      // after the line's prompt `length` more, each
                           // `delayMs` after the one before: a generator that
                           // keeps talking
@@ -137,16 +138,30 @@ class FaultScript {
 public:
     void add(Fault fault)
     {
-        std::lock_guard lock(m_mutex);
-        m_faults.push_back(std::move(fault));
+        {
+            std::lock_guard lock(m_mutex);
+            m_faults.push_back(std::move(fault));
+        }
+        changed();
     }
 
     // Also ends the faults of a line already under way.
     void clear()
     {
+        {
+            std::lock_guard lock(m_mutex);
+            m_faults.clear();
+            ++m_clears;
+        }
+        changed();
+    }
+
+    // Told after each add or clear, on the caller's thread: the simulator
+    // wakes to act on a fault that ended without a byte from the host.
+    void onChange(std::function<void()> told)
+    {
         std::lock_guard lock(m_mutex);
-        m_faults.clear();
-        ++m_clears;
+        m_onChange = std::move(told);
     }
 
     // Counts the clears, so a line in progress sees that its faults ended.
@@ -189,9 +204,21 @@ public:
     }
 
 private:
+    void changed()
+    {
+        std::function<void()> told;
+        {
+            std::lock_guard lock(m_mutex);
+            told = m_onChange;
+        }
+        if (told)
+            told();
+    }
+
     mutable std::mutex m_mutex;
     std::vector<Fault> m_faults;
     unsigned m_clears = 0;
+    std::function<void()> m_onChange;
 };
 
 } // namespace gensim

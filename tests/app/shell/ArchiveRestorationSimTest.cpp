@@ -324,6 +324,53 @@ TEST_F(ArchiveRestorationSimTest, AGeneratorBackJustAfterTheRestoreGaveUpIsNoSec
     EXPECT_TRUE(generator->LastCommandSucceeded());
 }
 
+// A line that stalls in the middle of a restore: the generator hears
+// nothing of the block, gives its transfer up unheard and is left silent
+// (the restore's one box says so). Reconnected at once, as the stall ends
+// and what was held runs on it as command lines, the reconnect waits that
+// out and finds it: no box at all, outputs back on, commands answered.
+TEST_F(ArchiveRestorationSimTest, AReconnectAsAStalledRestoreComesBackIsNoBox)
+{
+    // The line holds the host's bytes from the second block of the first
+    // file on.
+    class HeldFromBlock : public ScaledClock
+    {
+    public:
+        explicit HeldFromBlock(gensim::Generator& g)
+            : ScaledClock(60) // the sender's minute
+            , m_generator(g)
+        {
+        }
+        int32_t PutBlock(PortId id, const uint8_t* data, int32_t length) override
+        {
+            if (++m_put == 3) // the header, block 1, block 2
+                m_generator.faults().add(gensim::Fault::holdInput());
+            return ScaledClock::PutBlock(id, data, length);
+        }
+
+    private:
+        gensim::Generator& m_generator;
+        int m_put = 0;
+    };
+    Start(115200, true);
+    g->ymodem().setIdleLimit(std::chrono::milliseconds(100));
+    g->execute("OUTG 1");
+    {
+        HeldFromBlock held(*g);
+        Restore(LoadString(IDS_YMODEM_TIMED_OUT) + "\n\nRestoring \"format.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: none\n\nThe " + kRow
+                + " does not answer now: its outputs are put back as they were once it is reconnected.");
+    }
+    ASSERT_TRUE(generator->IsLinkLost());
+    EXPECT_EQ(g->setting("OUTG"), "0");
+    g->faults().clear(); // the stall ends
+    EXPECT_TRUE(window->GetGeneratorListView()->GetRowView(0)->Reconnect());
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(g->setting("OUTG"), "1");
+    EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+    EXPECT_TRUE(generator->LastCommandSucceeded());
+}
+
 // A file changed on the disk after the restore checked it, while the one
 // before it goes: what goes is what was read and checked, byte for byte,
 // and the log says so of each.

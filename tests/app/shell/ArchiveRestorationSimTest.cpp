@@ -371,6 +371,47 @@ TEST_F(ArchiveRestorationSimTest, AReconnectAsAStalledRestoreComesBackIsNoBox)
     EXPECT_TRUE(generator->LastCommandSucceeded());
 }
 
+// A generator that gives the restore up and then keeps talking, a prompt
+// now and then after the line the handshake ends: the restore's one box
+// says what it took, and the prompts meet none of the commands after it
+// (the outputs put back, the lists read again): no other box.
+TEST_F(ArchiveRestorationSimTest, AGeneratorThatKeepsPromptingAfterAFailedRestoreIsNoOtherBox)
+{
+    // Prompts follow the line of the first handshake after the transfer.
+    class TalkingAfterTheTransfer : public ScaledClock
+    {
+    public:
+        explicit TalkingAfterTheTransfer(gensim::Generator& g)
+            : ScaledClock(10) // the settling after a restore
+            , m_generator(g)
+        {
+        }
+        int32_t IsShutDown(PortId id) override
+        {
+            if (!m_told) {
+                m_told = true;
+                m_generator.faults().add(gensim::Fault::morePrompts(12, 60, 2));
+            }
+            return ScaledClock::IsShutDown(id);
+        }
+
+    private:
+        gensim::Generator& m_generator;
+        bool m_told = false;
+    };
+    Start(9600, false);
+    g->ymodem().fault(Fault::at(Kind::GiveUp, Fault::kAtEot).inFile(2));
+    g->execute("OUTG 1");
+    {
+        TalkingAfterTheTransfer talking(*g);
+        Restore(LoadString(IDS_YMODEM_RECEIVER_LEFT) + "\n\nRestoring \"image.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: format.mem");
+    }
+    EXPECT_EQ(g->setting("OUTG"), "1");
+    EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+    EXPECT_TRUE(generator->LastCommandSucceeded());
+}
+
 // A file changed on the disk after the restore checked it, while the one
 // before it goes: what goes is what was read and checked, byte for byte,
 // and the log says so of each.

@@ -180,7 +180,7 @@ public:
     // first of them that fails ending the rest. Under progress, or a dialog
     // of its own with a Cancel when null: Cancel closes the port, says nothing
     // and leaves the link lost. showErrors: a failure is told in one "Connect
-    // Error" box (a generator that does not answer its commands yet too).
+    // Error" box; a generator that does not answer its commands yet always is.
     bool Reconnect(CProgressDlg* progress, bool showErrors);
     // What "*IDN?" answered at the last reconnect.
     void GetReconnectIdentity(QString& model, QString& version, QString& serial) const;

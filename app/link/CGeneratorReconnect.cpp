@@ -53,7 +53,8 @@ bool CGenerator::Reconnect(CProgressDlg* progress, bool showErrors)
     if (GetPort() != 0)
         m_reconnectRate = m_link.IsSerial() ? GetBaudRate() : 0;
     const int rate = m_reconnectRate;
-    const ConnectSteps steps = [this, rate](CProgressDlg& progress, PromptText& failure) {
+    bool notAnswering = false;
+    const ConnectSteps steps = [this, rate, &notAnswering](CProgressDlg& progress, PromptText& failure) {
         // The generator may have come back at its start-up rate.
         if (rate != 0 && GetBaudRate() != rate && ChangeBaudRate(rate) != BaudChange::Done)
             return false;
@@ -72,17 +73,21 @@ bool CGenerator::Reconnect(CProgressDlg* progress, bool showErrors)
         }
         if (!IsLinkLost() && LastCommandSucceeded())
             return true;
-        if (const std::optional<CommandFailure> first = failures.Take())
+        if (const std::optional<CommandFailure> first = failures.Take()) {
             failure = PromptText(IDS_RECONNECT_NOT_ANSWERING,
                                  {m_modelName, GetPortName(), FormatString(IDS_COMMAND_ERROR, {first->command, first->why})});
+            notAnswering = true;
+        }
         return false;
     };
     m_reconnecting = true;
     QString failure;
     bool cancelled = false;
     const bool back = GeneratorConnectFlow(*this, m_link, m_owner).Reconnect(progress, steps, failure, cancelled);
-    // An empty failure: a box has said why already, or the user cancelled.
-    if (!back && showErrors && !failure.isEmpty())
+    // An empty failure: a box has said why already, or the user cancelled. A
+    // generator that failed the reconnect's commands is told also without
+    // showErrors: they went to it, and a command that fails is told.
+    if (!back && (showErrors || notAnswering) && !failure.isEmpty())
         ShowReconnectFailure(failure);
     m_reconnecting = false;
     // Without a port (a failed reopen, Cancel) the link stays lost.

@@ -110,8 +110,12 @@ TEST_F(ReconnectTest, AFailedReopenKeepsThePortToTryAgain)
 // reconnect finds it.
 TEST_F(ReconnectTest, AGeneratorThatDoesNotAnswerItsCommandsYetIsOneBox)
 {
-    const int faults[] = {MORVANE_E_BAD_ECHO, MORVANE_E_NO_ECHO};
-    for (const int fault : faults) {
+    const struct {
+        int fault;
+        bool showErrors; // from the link-lost bar, or after the question
+    } rows[] = {{MORVANE_E_BAD_ECHO, true}, {MORVANE_E_NO_ECHO, false}};
+    for (const auto& row : rows) {
+        const int fault = row.fault;
         SCOPED_TRACE(fault);
         FakePort busy;
         busy.rate = 19200;
@@ -126,11 +130,11 @@ TEST_F(ReconnectTest, AGeneratorThatDoesNotAnswerItsCommandsYetIsOneBox)
                                                  + QStringLiteral("\n\nReconnect again in a moment."))
                                    .AndCaption(QStringLiteral("Connect Error")),
                                IDOK, kWarningBox);
-        EXPECT_FALSE(gen->Reconnect(nullptr, true));
+        EXPECT_FALSE(gen->Reconnect(nullptr, row.showErrors));
         prompter.VerifyAllUsed();
         EXPECT_EQ(busy.commands, std::vector<std::string>{"VERF?"});
         EXPECT_TRUE(gen->IsLinkLost());
-        EXPECT_TRUE(gen->Reconnect(nullptr, true));
+        EXPECT_TRUE(gen->Reconnect(nullptr, row.showErrors));
         EXPECT_EQ(busy.commands, (std::vector<std::string>{"VERF?", "VERF?", "*IDN?"}));
         EXPECT_FALSE(gen->IsLinkLost());
     }

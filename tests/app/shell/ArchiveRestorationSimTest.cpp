@@ -16,6 +16,7 @@
 #include "LibraryPortHooks.h"
 #include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
+#include "Profile.h"
 #include "ResourceIds.h"
 #include "StalledTransfer.h"
 #include "StringTable.h"
@@ -352,6 +353,9 @@ TEST_F(ArchiveRestorationSimTest, AReconnectAsAStalledRestoreComesBackIsNoBox)
         gensim::Generator& m_generator;
         int m_put = 0;
     };
+    // The connection stays at the generator's rate: the blocks take little
+    // of the line's time.
+    WriteProfileInt("Generator", "PersistentBaudRate", 115200);
     Start(115200, true);
     g->ymodem().setIdleLimit(std::chrono::milliseconds(100));
     g->execute("OUTG 1");
@@ -399,7 +403,7 @@ TEST_F(ArchiveRestorationSimTest, AGeneratorThatKeepsPromptingAfterAFailedRestor
         gensim::Generator& m_generator;
         bool m_told = false;
     };
-    Start(9600, false);
+    Start(115200, false); // found at the first rate searched
     g->ymodem().fault(Fault::at(Kind::GiveUp, Fault::kAtEot).inFile(2));
     g->execute("OUTG 1");
     {

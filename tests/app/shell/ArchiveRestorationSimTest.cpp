@@ -353,9 +353,8 @@ TEST_F(ArchiveRestorationSimTest, AReconnectAsAStalledRestoreComesBackIsNoBox)
         gensim::Generator& m_generator;
         int m_put = 0;
     };
-    // The connection stays at the generator's rate: the blocks take little
-    // of the line's time.
-    WriteProfileInt("Generator", "PersistentBaudRate", 115200);
+    // At 9600 what was held runs on the generator for about a second.
+    WriteProfileInt("Generator", "PersistentBaudRate", 9600);
     Start(115200, true);
     g->ymodem().setIdleLimit(std::chrono::milliseconds(100));
     g->execute("OUTG 1");

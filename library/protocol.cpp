@@ -164,19 +164,19 @@ bool Settle(Transport& transport, PortId id, bool promptCame)
     return transport.Flush(id);
 }
 
-// The next character within limitMs that is not a prompt or a line end
-// other than the one expected: none of those echoes a command character (a
+// The next character within the echo limit that is not a prompt or a line
+// end other than the one sent: none of those echoes a command character (a
 // command holds none), so one that comes instead is what a generator that
 // still talks sent late, and the echo follows it. -1 when none came.
-int TakeExpected(Transport& transport, PortId id, uint8_t expected, int64_t limitMs)
+int TakeEcho(Transport& transport, PortId id, uint8_t sent)
 {
-    const Deadline limit(limitMs);
+    const Deadline limit(kEchoLimitMs);
     for (uint32_t n = 0; n <= kMostStrayCharacters; ++n) {
         if (!transport.WaitForInput(id, limit.RemainingMs()))
             return -1;
         const int c = transport.GetChar(id);
-        const bool stray = c != expected && (c == '>' || c == '\r' || c == '\n');
-        if (!stray)
+        const bool late = c != sent && (c == '>' || c == '\r' || c == '\n');
+        if (!late)
             return c;
     }
     return -1;
@@ -185,7 +185,7 @@ int TakeExpected(Transport& transport, PortId id, uint8_t expected, int64_t limi
 // The echo of a character put.
 bool ReceiveEcho(Transport& transport, PortId id, uint8_t sent)
 {
-    int echo = TakeExpected(transport, id, sent, kEchoLimitMs);
+    int echo = TakeEcho(transport, id, sent);
     if (echo < 0) {
         SetPortError(MORVANE_E_NO_ECHO);
         return false;
@@ -197,10 +197,11 @@ bool ReceiveEcho(Transport& transport, PortId id, uint8_t sent)
     return true;
 }
 
-// The line feed that acknowledges the command.
-bool ReceiveAcknowledge(Transport& transport, PortId id)
+// The line feed that acknowledges the command: right after the echo of its
+// carriage return, nothing late comes between them.
+bool ReceiveAcknowledge(PortId id)
 {
-    int ack = TakeExpected(transport, id, '\n', kAckLimitMs);
+    int ack = WaitForChar(id, kAckLimitMs);
     if (ack < 0) {
         SetPortError(MORVANE_E_NO_ECHO);
         return false;
@@ -225,7 +226,7 @@ bool SendLine(Transport& transport, PortId id, const char* command, size_t lengt
     if (!transport.PutChar(id, '\r'))
         return false;
     TheExchanges.Set(id, Exchange::ReplyDue);
-    return ReceiveEcho(transport, id, '\r') && ReceiveAcknowledge(transport, id);
+    return ReceiveEcho(transport, id, '\r') && ReceiveAcknowledge(id);
 }
 
 // The generator's own refusals come as reply text; the caller gets the

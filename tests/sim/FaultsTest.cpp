@@ -133,15 +133,18 @@ TEST_F(Faults, HeldInputIsHeardInOrderOnceCleared)
 }
 
 // A generator that keeps talking: its prompts after the line's own come one
-// by one, apart, and the next line has none.
+// by one, each its delay after the one before, and the next line has none.
 TEST_F(Faults, MorePromptsFollowTheLineApart)
 {
-    generator->fault(Fault::morePrompts(2, 250));
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kApart = std::chrono::milliseconds(150);
+    generator->fault(Fault::morePrompts(2, int(kApart.count())));
+    const Clock::time_point sent = Clock::now();
     EXPECT_EQ(host->command(""), "\r\n>");
-    EXPECT_EQ(host->readFor(std::chrono::milliseconds(50)), "") << "the first comes only later";
     EXPECT_EQ(host->readUntil('>'), ">");
+    EXPECT_GE(Clock::now() - sent, kApart);
     EXPECT_EQ(host->readUntil('>'), ">");
-    EXPECT_EQ(host->readFor(), "");
+    EXPECT_GE(Clock::now() - sent, 2 * kApart);
     EXPECT_EQ(host->command("VERF?"), "VERF?\r\n7.011\r\n>");
     EXPECT_EQ(host->readFor(), "");
 }

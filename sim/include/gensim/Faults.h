@@ -30,7 +30,8 @@ struct Fault {
         HoldInput,        // the line holds the host's bytes: the generator hears
                           // none while the fault stands (lines do not wear it
                           // off), and all of them at once, in order, when it is
-                          // cleared; its transfer's time-outs run on meanwhile
+                          // cleared (on a card: with the host's next byte); its
+                          // transfer's time-outs run on meanwhile
         MorePrompts,      // after the line's prompt `length` more, each
                           // `delayMs` after the one before: a generator that
                           // keeps talking

@@ -89,13 +89,27 @@ Exchanges TheExchanges;
 // and the characters the reader drops after an empty line.
 constexpr uint32_t kMostStrayCharacters = MORVANE_ALIAS_BUFFER_SIZE + kMaxDroppedChars;
 
-// Takes what the port holds now, without waiting; true when a prompt was
-// among it.
-bool DropWaiting(Transport& transport, PortId id)
+// A line quiet this long has nothing more on its way from a generator that
+// was still talking (gaps between its characters are far shorter).
+constexpr int64_t kStrayQuietMs = 100;
+
+// Takes what the port holds and, when it held anything, what follows until
+// the line has been quiet for a moment: the late prompts or reply of a
+// generator that still talks must not meet the next command's echo. Bounded
+// by the echo limit and by more than any reply leaves behind. True when a
+// prompt was among it.
+bool DropUntilQuiet(Transport& transport, PortId id)
 {
+    if (!transport.IsCharAvailable(id))
+        return false;
+    const Deadline bound(kEchoLimitMs);
     bool prompt = false;
-    for (uint32_t n = 0; n < kMostStrayCharacters && transport.IsCharAvailable(id); ++n)
+    for (uint32_t n = 0; n < kMostStrayCharacters; ++n) {
+        const int quiet = std::min(Deadline(kStrayQuietMs).RemainingMs(), bound.RemainingMs());
+        if (!transport.IsCharAvailable(id) && (quiet == 0 || !transport.WaitForInput(id, quiet)))
+            break;
         prompt = transport.GetChar(id) == '>' || prompt;
+    }
     return prompt;
 }
 
@@ -119,13 +133,13 @@ int TakePrompts(Transport& transport, PortId id, int due)
     return seen;
 }
 
-// Before a command, its port flushed: true when a prompt was among what
-// the flush dropped of a reply still due.
+// Before a command, its port flushed, what was still coming waited out:
+// true when a prompt was among what the flush dropped of a reply still due.
 bool FlushBeforeCommand(Transport& transport, PortId id)
 {
-    const bool prompt = TheExchanges.Of(id) == Exchange::ReplyDue && DropWaiting(transport, id);
+    const bool prompt = !IsGpib(id) && DropUntilQuiet(transport, id);
     transport.Flush(id);
-    return prompt;
+    return prompt && TheExchanges.Of(id) == Exchange::ReplyDue;
 }
 
 // After a command the host gave up on, a carriage return ends the line the
@@ -150,10 +164,28 @@ bool Settle(Transport& transport, PortId id, bool promptCame)
     return transport.Flush(id);
 }
 
-// The echo of a character put.
-bool ReceiveEcho(PortId id, uint8_t sent)
+// The next character within the echo limit that is not a prompt or a line
+// end other than the one sent: none of those echoes a command character (a
+// command holds none), so one that comes instead is what a generator that
+// still talks sent late, and the echo follows it. -1 when none came.
+int TakeEcho(Transport& transport, PortId id, uint8_t sent)
 {
-    int echo = WaitForChar(id, kEchoLimitMs);
+    const Deadline limit(kEchoLimitMs);
+    for (uint32_t n = 0; n <= kMostStrayCharacters; ++n) {
+        if (!transport.WaitForInput(id, limit.RemainingMs()))
+            return -1;
+        const int c = transport.GetChar(id);
+        const bool late = c != sent && (c == '>' || c == '\r' || c == '\n');
+        if (!late)
+            return c;
+    }
+    return -1;
+}
+
+// The echo of a character put.
+bool ReceiveEcho(Transport& transport, PortId id, uint8_t sent)
+{
+    int echo = TakeEcho(transport, id, sent);
     if (echo < 0) {
         SetPortError(MORVANE_E_NO_ECHO);
         return false;
@@ -165,7 +197,8 @@ bool ReceiveEcho(PortId id, uint8_t sent)
     return true;
 }
 
-// The line feed that acknowledges the command.
+// The line feed that acknowledges the command: right after the echo of its
+// carriage return, nothing late comes between them.
 bool ReceiveAcknowledge(PortId id)
 {
     int ack = WaitForChar(id, kAckLimitMs);
@@ -187,13 +220,13 @@ bool SendLine(Transport& transport, PortId id, const char* command, size_t lengt
     TheExchanges.Set(id, Exchange::LineOpen);
     for (size_t i = 0; i < length; ++i) {
         const auto sent = static_cast<uint8_t>(command[i]);
-        if (!transport.PutChar(id, sent) || !ReceiveEcho(id, sent))
+        if (!transport.PutChar(id, sent) || !ReceiveEcho(transport, id, sent))
             return false;
     }
     if (!transport.PutChar(id, '\r'))
         return false;
     TheExchanges.Set(id, Exchange::ReplyDue);
-    return ReceiveEcho(id, '\r') && ReceiveAcknowledge(id);
+    return ReceiveEcho(transport, id, '\r') && ReceiveAcknowledge(id);
 }
 
 // The generator's own refusals come as reply text; the caller gets the

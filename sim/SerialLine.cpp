@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace gensim {
 
@@ -27,6 +28,19 @@ SerialOutput SerialLine::receive(std::string_view bytes, int hostBaud, Clock::ti
 {
     SerialOutput out;
     m_now = now;
+    // A held line: the generator hears these later, after what it holds already.
+    if (m_generator.faults().has(Fault::Kind::HoldInput)) {
+        m_held.append(bytes);
+        return out;
+    }
+    std::string released;
+    if (!m_held.empty()) {
+        released = std::exchange(m_held, {});
+        released.append(bytes);
+        bytes = released;
+    }
+    if (bytes.empty())
+        return out;
     // At another speed its receiver sees only garbage, and restarting after
     // a flash it hears nothing: it drops whatever it had of the line and
     // answers nothing.
@@ -184,6 +198,9 @@ void SerialLine::sendReply(std::string text, SerialOutput& out)
     if (promptDelay > 0)
         cut(promptAt, promptDelay);
     emit(out, all.substr(from));
+    if (const Fault* more = active(Fault::Kind::MorePrompts))
+        for (std::size_t i = 0; i < more->length; ++i)
+            emit(out, std::string(1, kPrompt), more->delayMs);
 }
 
 // Every byte goes through here, so a dropped link can cut the line at any

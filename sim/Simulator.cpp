@@ -61,6 +61,8 @@ Generator& Simulator::addGenerator(GeneratorOptions options)
     const bool pciCard = options.pciCard;
     auto line = std::make_unique<Line>(std::move(options));
     Generator& g = line->generator;
+    // A hold that ends lets the held bytes through at once, not at the host's next one.
+    g.faults().onChange([this] { wake(); });
     {
         std::lock_guard lock(m_mutex);
         if (const std::optional<GpibAddress>& at = g.options().gpib) {
@@ -202,6 +204,8 @@ void Simulator::serve(Line& line, short revents)
     // before it, such as the request it flushed after.
     if (pty.takeInputFlush())
         pty.queue(line.serial->hostFlushedInput(now), now, charTime());
+    // What a held line lets through once its hold has ended.
+    pty.queue(line.serial->receive({}, pty.hostBaud(), now), now, charTime());
     char c = 0;
     Clock::time_point heardAt;
     while (pty.heard(now, c, heardAt)) {

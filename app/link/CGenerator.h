@@ -173,12 +173,14 @@ public:
     void AddLinkListener(QObject* context, std::function<void(bool lost)> listener);
     // The model the generator names, for the questions about its link.
     void SetModelName(const QString& model) { m_modelName = model; }
-    // A handshake, else the same port closed and opened again with the rate
-    // search (a replugged adapter is a new device); then the rate the port
-    // had, the closings an operation cut by the loss left (CloseAfterReconnect),
-    // "VERF?" and "*IDN?". Under progress, or a dialog of its own with a
-    // Cancel when null: Cancel closes the port, says nothing and leaves the
-    // link lost. showErrors: a failure is told in a "Connect Error" box.
+    // What the generator still sends waited out, a handshake, else the same
+    // port closed and opened again with the rate search (a replugged adapter
+    // is a new device); then the rate the port had, the closings an operation
+    // cut by the loss left (CloseAfterReconnect), "VERF?" and "*IDN?", the
+    // first of them that fails ending the rest. Under progress, or a dialog
+    // of its own with a Cancel when null: Cancel closes the port, says nothing
+    // and leaves the link lost. showErrors: a failure is told in one "Connect
+    // Error" box; a generator that does not answer its commands yet always is.
     bool Reconnect(CProgressDlg* progress, bool showErrors);
     // What "*IDN?" answered at the last reconnect.
     void GetReconnectIdentity(QString& model, QString& version, QString& serial) const;

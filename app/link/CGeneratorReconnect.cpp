@@ -3,8 +3,13 @@
 
 #include "CGenerator.h"
 
+#include "CommandFailureCapture.h"
 #include "GeneratorConnectFlow.h"
 #include "Prompts.h"
+#include "ResourceIds.h"
+#include "StringTable.h"
+
+#include <optional>
 
 void CGenerator::AddLinkListener(QObject* context, std::function<void(bool lost)> listener)
 {
@@ -48,25 +53,41 @@ bool CGenerator::Reconnect(CProgressDlg* progress, bool showErrors)
     if (GetPort() != 0)
         m_reconnectRate = m_link.IsSerial() ? GetBaudRate() : 0;
     const int rate = m_reconnectRate;
-    const ConnectSteps steps = [this, rate](CProgressDlg& progress, PromptText&) {
+    bool notAnswering = false;
+    const ConnectSteps steps = [this, rate, &notAnswering](CProgressDlg& progress, PromptText& failure) {
         // The generator may have come back at its start-up rate.
         if (rate != 0 && GetBaudRate() != rate && ChangeBaudRate(rate) != BaudChange::Done)
             return false;
         // After a Cancel nothing more goes to the generator.
         if (progress.IsCancelled())
             return false;
-        // An operation the loss cut is closed first: the generator answers as before it.
-        m_link.SendKeptClosings();
-        SetFirmwareVersion(QueryVerf());
-        QueryIdn(m_reconnectModel, m_reconnectVersion, m_reconnectSerial);
-        return !IsLinkLost() && LastCommandSucceeded();
+        // One that answered the handshake but not yet its commands is one
+        // box: the first command it failed ends the steps.
+        CommandFailureCapture failures(m_link);
+        {
+            const Operation operation(this);
+            // An operation the loss cut is closed first: the generator answers as before it.
+            m_link.SendKeptClosings();
+            SetFirmwareVersion(QueryVerf());
+            QueryIdn(m_reconnectModel, m_reconnectVersion, m_reconnectSerial);
+        }
+        if (!IsLinkLost() && LastCommandSucceeded())
+            return true;
+        if (const std::optional<CommandFailure> first = failures.Take()) {
+            failure = PromptText(IDS_RECONNECT_NOT_ANSWERING,
+                                 {m_modelName, GetPortName(), FormatString(IDS_COMMAND_ERROR, {first->command, first->why})});
+            notAnswering = true;
+        }
+        return false;
     };
     m_reconnecting = true;
     QString failure;
     bool cancelled = false;
     const bool back = GeneratorConnectFlow(*this, m_link, m_owner).Reconnect(progress, steps, failure, cancelled);
-    // An empty failure: a box has said why already, or the user cancelled.
-    if (!back && showErrors && !failure.isEmpty())
+    // An empty failure: a box has said why already, or the user cancelled. A
+    // generator that failed the reconnect's commands is told also without
+    // showErrors: they went to it, and a command that fails is told.
+    if (!back && (showErrors || notAnswering) && !failure.isEmpty())
         ShowReconnectFailure(failure);
     m_reconnecting = false;
     // Without a port (a failed reopen, Cancel) the link stays lost.

@@ -158,6 +158,9 @@ bool GeneratorConnectFlow::Reconnect(CProgressDlg* progress, const CGenerator::C
     const Open open = [&](CProgressDlg& dialog) -> OpenResult {
         dialog.SetStatus(IDC_STATUS1, FormatString(IDS_CONNECTING_ON, {address.Spec()}));
         dialog.SetStatus(IDC_STATUS2, LoadString(IDS_ATTEMPT_HANDSHAKE));
+        // What a generator that was busy still sends is waited out first:
+        // the handshake's carriage returns then end the line it began.
+        m_link.DrainUntilQuiet();
         if (m_link.CheckLink())
             return OpenResult::Answered(m_link.GetPortName());
         // A replugged adapter is a new device: the old handle never answers again.
@@ -165,6 +168,8 @@ bool GeneratorConnectFlow::Reconnect(CProgressDlg* progress, const CGenerator::C
         return reopen(dialog);
     };
     OpenResult result = UnderProgress(progress, open, steps);
+    if (result.stepsFailed)
+        failure = result.stepsFailure.Resolve();
     if (!result.connected && !result.cancelled && !result.stepsFailed) {
         // Asked with the reconnect's own dialog gone.
         switch (OfferForcedInit(m_owner, result.error, address)) {

@@ -36,13 +36,14 @@ public:
     PortType TriedType() const { return m_triedType; }
     // 0 asks for the rate in a dialog.
     BaudChange ChangeBaudRate(int rate);
-    // A handshake on the port as it is, else the same port closed and
-    // opened again with the rate search (a replugged adapter is a new
-    // device), then steps, all under progress: a dialog of its own with a
-    // Cancel when null, which ends the reconnect as it ends a connect. false
-    // leaves no port: the library's text in failure, or an empty failure
-    // when a box has said why (a stalled card offered Forced Init, a step)
-    // or Cancel was pressed (cancelled).
+    // What the generator still sends waited out and a handshake on the port
+    // as it is, else the same port closed and opened again with the rate
+    // search (a replugged adapter is a new device), then steps, all under
+    // progress: a dialog of its own with a Cancel when null, which ends the
+    // reconnect as it ends a connect. false leaves no port: the library's
+    // text or the steps' own in failure, or an empty failure when a box has
+    // said why (a stalled card offered Forced Init, a step) or Cancel was
+    // pressed (cancelled).
     bool Reconnect(CProgressDlg* progress, const CGenerator::ConnectSteps& steps, QString& failure, bool& cancelled);
 
 private:

@@ -211,4 +211,28 @@ TEST_P(CardPauseTest, TheFirstCommandAfterTheCardGoesOnGetsItsOwnReply)
 INSTANTIATE_TEST_SUITE_P(Cards, CardPauseTest, ::testing::Values(Port::Isa, Port::Pci),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
 
+class TalkingGeneratorTest : public PortFixture, public ::testing::WithParamInterface<Port> {};
+
+// A generator that keeps talking after a line, its prompts coming now and
+// then, before and while the next commands go: none is taken for an echo,
+// and each command gets its own reply.
+TEST_P(TalkingGeneratorTest, LatePromptsMeetNoCommand)
+{
+    const Port port = GetParam();
+    gensim::Generator& g = Start(port);
+    m_id = XR_PortOpen(SpecOf(port));
+    ASSERT_EQ(XR_PortGetError(), 0);
+    g.fault(gensim::Fault::morePrompts(8, 25));
+    EXPECT_EQ(Send(m_id, "HRES 800"), "");
+    EXPECT_EQ(XR_PortGetError(), 0);
+    EXPECT_EQ(Send(m_id, "VERF?"), "7.011\r\n");
+    EXPECT_EQ(XR_PortGetError(), 0);
+    EXPECT_EQ(Send(m_id, "HRES?"), "800\r\n");
+    EXPECT_EQ(XR_PortGetError(), 0);
+    EXPECT_EQ(g.errorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, TalkingGeneratorTest, ::testing::Values(Port::Com, Port::Isa, Port::Pci),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
 } // namespace

@@ -116,6 +116,39 @@ TEST_F(Faults, DroppedLinkCanCutTheReply)
     EXPECT_EQ(generator->trace().lines(), std::vector<std::string>{"VERF?"});
 }
 
+// A held line lets nothing through, the command's echo included; once the
+// hold is cleared the generator hears what was held at once, in order.
+TEST_F(Faults, HeldInputIsHeardInOrderOnceCleared)
+{
+    generator->fault(Fault::holdInput());
+    host->write("HTOT 900\r");
+    host->write("VERF?\r");
+    EXPECT_EQ(host->readFor(), "");
+    EXPECT_EQ(generator->setting("HTOT"), "800");
+    generator->clearFaults();
+    EXPECT_EQ(host->readUntil('>'), "HTOT 900\r\n>");
+    EXPECT_EQ(host->readUntil('>'), "VERF?\r\n7.011\r\n>");
+    EXPECT_EQ(host->command("HTOT?"), "HTOT?\r\n900\r\n>");
+    EXPECT_EQ(host->readFor(), "");
+}
+
+// A generator that keeps talking: its prompts after the line's own come one
+// by one, each its delay after the one before, and the next line has none.
+TEST_F(Faults, MorePromptsFollowTheLineApart)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kApart = std::chrono::milliseconds(150);
+    generator->fault(Fault::morePrompts(2, int(kApart.count())));
+    const Clock::time_point sent = Clock::now();
+    EXPECT_EQ(host->command(""), "\r\n>");
+    EXPECT_EQ(host->readUntil('>'), ">");
+    EXPECT_GE(Clock::now() - sent, kApart);
+    EXPECT_EQ(host->readUntil('>'), ">");
+    EXPECT_GE(Clock::now() - sent, 2 * kApart);
+    EXPECT_EQ(host->command("VERF?"), "VERF?\r\n7.011\r\n>");
+    EXPECT_EQ(host->readFor(), "");
+}
+
 TEST_F(Faults, HangUpClosesTheLine)
 {
     generator->fault(Fault::dropLink(0, true));

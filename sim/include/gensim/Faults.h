@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cctype>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ struct Fault {
         BusMessages,      // GPIB: for the line `command`, send `messages`, each
                           // with EOI, instead of the reply (the command is not run)
         BusWriteError,    // GPIB: the host's writes fail with ERR
+        HoldInput,        // the line holds the host's bytes: the generator hears
+                          // none while the fault stands (lines do not wear it
+                          // off), and all of them at once, in order, when it is
+                          // cleared (on a card: with the host's next byte); its
+                          // transfer's time-outs run on meanwhile
+        MorePrompts,      // after the line's prompt `length` more, each
+                          // `delayMs` after the one before: a generator that
+                          // keeps talking
     };
 
     static constexpr int kForever = -1;
@@ -93,6 +102,14 @@ struct Fault {
         return f;
     }
     static Fault busWriteError(int lines = 1) { return make(Kind::BusWriteError, lines); }
+    static Fault holdInput() { return make(Kind::HoldInput, kForever); }
+    static Fault morePrompts(std::size_t count, int delayMs, int lines = 1)
+    {
+        Fault f = make(Kind::MorePrompts, lines);
+        f.length = count;
+        f.delayMs = delayMs;
+        return f;
+    }
 
     // A scripted reply answers its command given in any case.
     bool answers(const std::string& line) const
@@ -122,16 +139,30 @@ class FaultScript {
 public:
     void add(Fault fault)
     {
-        std::lock_guard lock(m_mutex);
-        m_faults.push_back(std::move(fault));
+        {
+            std::lock_guard lock(m_mutex);
+            m_faults.push_back(std::move(fault));
+        }
+        changed();
     }
 
     // Also ends the faults of a line already under way.
     void clear()
     {
+        {
+            std::lock_guard lock(m_mutex);
+            m_faults.clear();
+            ++m_clears;
+        }
+        changed();
+    }
+
+    // Told after each add or clear, on the caller's thread: the simulator
+    // wakes to act on a fault that ended without a byte from the host.
+    void onChange(std::function<void()> told)
+    {
         std::lock_guard lock(m_mutex);
-        m_faults.clear();
-        ++m_clears;
+        m_onChange = std::move(told);
     }
 
     // Counts the clears, so a line in progress sees that its faults ended.
@@ -139,6 +170,15 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_clears;
+    }
+
+    bool has(Fault::Kind kind) const
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Fault& f : m_faults)
+            if (f.kind == kind)
+                return true;
+        return false;
     }
 
     std::vector<Fault> snapshot() const
@@ -165,9 +205,21 @@ public:
     }
 
 private:
+    void changed()
+    {
+        std::function<void()> told;
+        {
+            std::lock_guard lock(m_mutex);
+            told = m_onChange;
+        }
+        if (told)
+            told();
+    }
+
     mutable std::mutex m_mutex;
     std::vector<Fault> m_faults;
     unsigned m_clears = 0;
+    std::function<void()> m_onChange;
 };
 
 } // namespace gensim

@@ -85,6 +85,7 @@ private:
     bool m_receiving = false;                   // the transfer brings files in
     AnswerHold m_answerHold;                    // while it sends, on a line told of flushes
     Clock::time_point m_now;
+    std::string m_held;  // the host's bytes a held line has not let through yet
 };
 
 } // namespace gensim

@@ -104,6 +104,42 @@ TEST_F(ReconnectTest, AFailedReopenKeepsThePortToTryAgain)
     EXPECT_FALSE(gen->IsLinkLost());
 }
 
+// A generator that answers the handshake but not yet its commands (still
+// busy with what it was sent before) is one box that says so: its first
+// failed command ends the reconnect, the link stays lost, and the next
+// reconnect finds it.
+TEST_F(ReconnectTest, AGeneratorThatDoesNotAnswerItsCommandsYetIsOneBox)
+{
+    const struct {
+        int fault;
+        bool showErrors; // from the link-lost bar, or after the question
+    } rows[] = {{MORVANE_E_BAD_ECHO, true}, {MORVANE_E_NO_ECHO, false}};
+    for (const auto& row : rows) {
+        const int fault = row.fault;
+        SCOPED_TRACE(fault);
+        FakePort busy;
+        busy.rate = 19200;
+        busy.generatorRate = 19200;
+        busy.Script("VERF?", "", fault);
+        busy.Script("VERF?", "7.5\r\n");
+        busy.Script("*IDN?", "Veltrane,VG-9,555,7.5\r\n");
+        std::vector<bool> heard;
+        auto gen = Lost(heard);
+        prompter.ExpectMessage(PromptMatch::Text(QStringLiteral("The VG-9 on Com-2 does not answer yet.\n\nCommand: \"VERF?\"\n")
+                                                 + GeneratorLink::LibraryErrorText(fault, PortType::Com)
+                                                 + QStringLiteral("\n\nReconnect again in a moment."))
+                                   .AndCaption(QStringLiteral("Connect Error")),
+                               IDOK, kWarningBox);
+        EXPECT_FALSE(gen->Reconnect(nullptr, row.showErrors));
+        prompter.VerifyAllUsed();
+        EXPECT_EQ(busy.commands, std::vector<std::string>{"VERF?"});
+        EXPECT_TRUE(gen->IsLinkLost());
+        EXPECT_TRUE(gen->Reconnect(nullptr, row.showErrors));
+        EXPECT_EQ(busy.commands, (std::vector<std::string>{"VERF?", "VERF?", "*IDN?"}));
+        EXPECT_FALSE(gen->IsLinkLost());
+    }
+}
+
 // One question per user action; No fails its commands quietly, outside an
 // action nothing asks, and Yes reconnects and sends the command.
 TEST_F(ReconnectTest, EachUserActionAsksOnce)

@@ -16,6 +16,7 @@
 #include "LibraryPortHooks.h"
 #include "MainWindowFixture.h"
 #include "PortDialogAnswer.h"
+#include "Profile.h"
 #include "ResourceIds.h"
 #include "StalledTransfer.h"
 #include "StringTable.h"
@@ -319,6 +320,96 @@ TEST_F(ArchiveRestorationSimTest, AGeneratorBackJustAfterTheRestoreGaveUpIsNoSec
     prompter.VerifyAllUsed();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(generator->CheckLink());
+    EXPECT_EQ(g->setting("OUTG"), "1");
+    EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+    EXPECT_TRUE(generator->LastCommandSucceeded());
+}
+
+// A line that stalls in the middle of a restore: the generator hears
+// nothing of the block, gives its transfer up unheard and is left silent
+// (the restore's one box says so). Reconnected at once, as the stall ends
+// and what was held runs on it as command lines, the reconnect waits that
+// out and finds it: no box at all, outputs back on, commands answered.
+TEST_F(ArchiveRestorationSimTest, AReconnectAsAStalledRestoreComesBackIsNoBox)
+{
+    // The line holds the host's bytes from the second block of the first
+    // file on.
+    class HeldFromBlock : public ScaledClock
+    {
+    public:
+        explicit HeldFromBlock(gensim::Generator& g)
+            : ScaledClock(60) // the sender's minute
+            , m_generator(g)
+        {
+        }
+        int32_t PutBlock(PortId id, const uint8_t* data, int32_t length) override
+        {
+            if (++m_put == 3) // the header, block 1, block 2
+                m_generator.faults().add(gensim::Fault::holdInput());
+            return ScaledClock::PutBlock(id, data, length);
+        }
+
+    private:
+        gensim::Generator& m_generator;
+        int m_put = 0;
+    };
+    // At 9600 what was held runs on the generator for about a second.
+    WriteProfileInt("Generator", "PersistentBaudRate", 9600);
+    Start(115200, true);
+    g->ymodem().setIdleLimit(std::chrono::milliseconds(100));
+    g->execute("OUTG 1");
+    {
+        HeldFromBlock held(*g);
+        Restore(LoadString(IDS_YMODEM_TIMED_OUT) + "\n\nRestoring \"format.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: none\n\nThe " + kRow
+                + " does not answer now: its outputs are put back as they were once it is reconnected.");
+    }
+    ASSERT_TRUE(generator->IsLinkLost());
+    EXPECT_EQ(g->setting("OUTG"), "0");
+    g->faults().clear(); // the stall ends
+    EXPECT_TRUE(window->GetGeneratorListView()->GetRowView(0)->Reconnect());
+    prompter.VerifyAllUsed();
+    EXPECT_EQ(g->setting("OUTG"), "1");
+    EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
+    EXPECT_TRUE(generator->LastCommandSucceeded());
+}
+
+// A generator that gives the restore up and then keeps talking, a prompt
+// now and then after the line the handshake ends: the restore's one box
+// says what it took, and the prompts meet none of the commands after it
+// (the outputs put back, the lists read again): no other box.
+TEST_F(ArchiveRestorationSimTest, AGeneratorThatKeepsPromptingAfterAFailedRestoreIsNoOtherBox)
+{
+    // Prompts follow the line of the first handshake after the transfer.
+    class TalkingAfterTheTransfer : public ScaledClock
+    {
+    public:
+        explicit TalkingAfterTheTransfer(gensim::Generator& g)
+            : ScaledClock(10) // the settling after a restore
+            , m_generator(g)
+        {
+        }
+        int32_t IsShutDown(PortId id) override
+        {
+            if (!m_told) {
+                m_told = true;
+                m_generator.faults().add(gensim::Fault::morePrompts(12, 60, 2));
+            }
+            return ScaledClock::IsShutDown(id);
+        }
+
+    private:
+        gensim::Generator& m_generator;
+        bool m_told = false;
+    };
+    Start(115200, false); // found at the first rate searched
+    g->ymodem().fault(Fault::at(Kind::GiveUp, Fault::kAtEot).inFile(2));
+    g->execute("OUTG 1");
+    {
+        TalkingAfterTheTransfer talking(*g);
+        Restore(LoadString(IDS_YMODEM_RECEIVER_LEFT) + "\n\nRestoring \"image.mem\" into the " + kRow
+                + " failed.\n\nRestored into it before: format.mem");
+    }
     EXPECT_EQ(g->setting("OUTG"), "1");
     EXPECT_NEAR(generator->QueryVerf(), 7.05, 1e-9);
     EXPECT_TRUE(generator->LastCommandSucceeded());

@@ -166,6 +166,56 @@ TEST_F(FirmwareSerialSimTest, AStallAtAnyPointFailsWithOneBoxAndNothingMoreGoes)
     }
 }
 
+// A generator that NAKs a block, gives the transfer up and echoes the rest
+// of the block: an ACK among the echoed bytes is no answer, so nothing is
+// flashed, no later block goes, one box says why and the old firmware
+// answers. The stall points the tester found: in the last block of a random
+// image where the echo begins with an ACK, and mid-image in the demo's
+// firmware.
+TEST_F(FirmwareSerialSimTest, AnEchoThatHoldsAnAckFlashesNothingAndSendsNoMore)
+{
+    using Fault = gensim::YmodemFault;
+    ScaledClock clock(60);
+    fw::Image noise = fw::makeHeaderImage(7.051, 8 * 1024, 9);
+    for (size_t i = 256; i < noise.size(); ++i)
+        noise[i] = uint8_t((i * 2654435761u) >> 13);
+    fw::resumHeader(noise);
+    // The byte of the last block (from its STX) whose echo comes first: an ACK.
+    int ackAt = 0;
+    for (size_t i = noise.size() - 1024; i < noise.size() && ackAt == 0; ++i)
+        if (noise[i] == 0x06)
+            ackAt = int(i - (noise.size() - 1024)) + 3;
+    ASSERT_GT(ackAt, 0);
+    const struct
+    {
+        const char* what;
+        fw::Image image;
+        int block;
+        int byte;
+    } rows[] = {
+        {"a random image's last block", noise, 8, ackAt},
+        {"the demo's firmware, block 6", fw::makeHeaderImage(7.051, 96 * 1024, 1), 6, 782},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        g->ymodem().clearFaults();
+        g->ymodem().fault(Fault::atByte(Fault::Kind::NakGiveUp, row.block, row.byte));
+        const std::string bytes(row.image.begin(), row.image.end());
+        const std::size_t traced = g->trace().size();
+        prompter.ExpectMessage(PromptMatch::Text(LoadString(IDS_YMODEM_RECEIVER_LEFT)).AndCaption(LoadString(IDS_FIRMWARE_ERROR)),
+                               IDOK, MB_OK | MB_ICONERROR);
+        EXPECT_FALSE(Download(row.image));
+        prompter.VerifyAllUsed();
+        const std::size_t end = stall_test::BytesThroughBlock(bytes.size(), row.block);
+        EXPECT_EQ(stall_test::LineWithLaterBytes(stall_test::LinesFrom(g->trace().lines(), traced), bytes.substr(end),
+                                                 stall_test::HeaderData("firmware.bin", bytes.size()) + bytes.substr(0, end)),
+                  "");
+        EXPECT_EQ(g->flashCount(), 0);
+        EXPECT_NEAR(gen->QueryVerf(), 7.011, 1e-9);
+        EXPECT_TRUE(gen->LastCommandSucceeded());
+    }
+}
+
 // A line that hangs up in the middle of the image is a lost link, not a
 // time-out: one box says so, and the connection counts as lost.
 TEST_F(FirmwareSerialSimTest, ALineThatHangsUpIsALostLink)

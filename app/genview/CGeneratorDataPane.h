@@ -239,7 +239,10 @@ private:
     void SetRowItem(QListWidgetItem *item, const QString &name, const CGeneratorItemState &state);
     void SortFormatList();
     bool AskScanFormats();
+    // Reading a format's figures loads it (FMTL): the format in use is
+    // loaded again after the last one read.
     static CFormatListEntry ReadFormatListEntry(CGenerator &generator, const QString &name);
+    void LoadFormatInUseAgain(const QString &lastRead);
 
     GeneratorViewPaneLink *m_view = nullptr;
     CGenerator *m_generator = nullptr;

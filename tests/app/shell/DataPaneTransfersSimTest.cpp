@@ -247,7 +247,7 @@ TEST_F(DataPaneTransfersSimTest, ASendRefreshesTheDetailedFormatList)
         ASSERT_TRUE(views[1]->SendItem(&format, nullptr));
         ASSERT_NE(row(QString::fromLatin1(name)), nullptr);
         EXPECT_EQ(row(QString::fromLatin1(name))->hRes, 800);
-        EXPECT_EQ(gens[1]->execute("FMTU?"), inUse) << "the format in use is loaded again";
+        EXPECT_EQ(gens[1]->execute("FMTL?"), inUse) << "the format in use is loaded again";
     }
     EXPECT_EQ(pane.FormatListRowCount(), rows + 1);
     prompter.VerifyAllUsed();

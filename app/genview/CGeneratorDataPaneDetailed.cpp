@@ -162,6 +162,24 @@ void CGeneratorDataPane::AddFormatListEntries(const QList<CFormatListEntry> &ent
     for (const CFormatListEntry &entry : entries)
         rows.append(new CFormatListItem(entry));
     m_detailedList->addTopLevelItems(rows);
+    // A list filled anew keeps the order a column click chose.
+    if (SortChosen())
+        SortFormatList();
+}
+
+void CGeneratorDataPane::InsertFormatListEntry(const CFormatListEntry &entry)
+{
+    if (SortChosen()) {
+        AddFormatListEntry(entry);
+        SortFormatList();
+        return;
+    }
+    // The rows stay as the generator listed them, by name: the new one goes
+    // where a scan would list it, and no other row moves.
+    int row = 0;
+    while (row < FormatListRowCount() && CompareFormatListEntries(*FormatListEntry(row), entry, kColName, true) <= 0)
+        ++row;
+    m_detailedList->insertTopLevelItem(row, new CFormatListItem(entry));
 }
 
 void CGeneratorDataPane::ScanFormatDetails()
@@ -255,8 +273,7 @@ void CGeneratorDataPane::RefreshFormatListEntry(const QString &name)
             return;
         }
     }
-    AddFormatListEntry(entry);
-    SortFormatList();
+    InsertFormatListEntry(entry);
 }
 
 void CGeneratorDataPane::OnColumnClickFormatList(int column)

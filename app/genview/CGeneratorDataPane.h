@@ -145,6 +145,7 @@ public:
     // Whether the scan of count formats shows its percentage at position:
     // every tenth of the list, and only at the first row of a shorter list.
     static bool ShowsScanPercentage(int position, int count);
+    // The column a click sorted by; -1 until a click chose one.
     int SortColumn() const { return m_sortColumn; }
     bool SortDirection() const { return m_sortDirection; }
 
@@ -238,8 +239,14 @@ private:
     int SortedRow(int list, const QString &name) const;
     void SetRowItem(QListWidgetItem *item, const QString &name, const CGeneratorItemState &state);
     void SortFormatList();
+    bool SortChosen() const { return m_sortColumn >= 0; }
+    // A row for a format new to the list, where the order shown puts it.
+    void InsertFormatListEntry(const CFormatListEntry &entry);
     bool AskScanFormats();
+    // Reading a format's figures loads it (FMTL): the format in use is
+    // loaded again after the last one read.
     static CFormatListEntry ReadFormatListEntry(CGenerator &generator, const QString &name);
+    void LoadFormatInUseAgain(const QString &lastRead);
 
     GeneratorViewPaneLink *m_view = nullptr;
     CGenerator *m_generator = nullptr;
@@ -252,5 +259,5 @@ private:
     bool m_iconsSupported = false;
     bool m_detailedListFilled = false;
     bool m_sortDirection = false;
-    int m_sortColumn = 0;
+    int m_sortColumn = -1;
 };

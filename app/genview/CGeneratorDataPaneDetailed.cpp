@@ -162,6 +162,24 @@ void CGeneratorDataPane::AddFormatListEntries(const QList<CFormatListEntry> &ent
     for (const CFormatListEntry &entry : entries)
         rows.append(new CFormatListItem(entry));
     m_detailedList->addTopLevelItems(rows);
+    // A list filled anew keeps the order a column click chose.
+    if (SortChosen())
+        SortFormatList();
+}
+
+void CGeneratorDataPane::InsertFormatListEntry(const CFormatListEntry &entry)
+{
+    if (SortChosen()) {
+        AddFormatListEntry(entry);
+        SortFormatList();
+        return;
+    }
+    // The rows stay as the generator listed them, by name: the new one goes
+    // where a scan would list it, and no other row moves.
+    int row = 0;
+    while (row < FormatListRowCount() && CompareFormatListEntries(*FormatListEntry(row), entry, kColName, true) <= 0)
+        ++row;
+    m_detailedList->insertTopLevelItem(row, new CFormatListItem(entry));
 }
 
 void CGeneratorDataPane::ScanFormatDetails()
@@ -180,8 +198,18 @@ void CGeneratorDataPane::ScanFormatDetails()
             progress->SetStatus(IDC_STATUS2, FormatString(IDS_SCANNED_PERCENT, {QString::number(i * 100 / count)}));
         entries.append(ReadFormatListEntry(g, names[i]));
     }
+    if (count > 0)
+        LoadFormatInUseAgain(names.last());
     AddFormatListEntries(entries);
     progress->DestroyWindow();
+}
+
+void CGeneratorDataPane::LoadFormatInUseAgain(const QString &lastRead)
+{
+    // A read leaves what the generator puts out as it was.
+    const QString inUse = m_view ? m_view->GetState().format : QString();
+    if (m_generator && !inUse.isEmpty() && inUse.compare(lastRead, Qt::CaseInsensitive) != 0)
+        m_generator->CmdFmtl(inUse);
 }
 
 CFormatListEntry CGeneratorDataPane::ReadFormatListEntry(CGenerator &g, const QString &name)
@@ -235,11 +263,8 @@ void CGeneratorDataPane::RefreshFormatListEntry(const QString &name)
 {
     if (!m_generator || !m_detailedListFilled)
         return;
-    // Reading a format's figures loads it; the format in use is loaded again.
-    const QString inUse = m_view ? m_view->GetState().format : QString();
     const CFormatListEntry entry = ReadFormatListEntry(*m_generator, name);
-    if (!inUse.isEmpty() && inUse.compare(name, Qt::CaseInsensitive) != 0)
-        m_generator->CmdFmtl(inUse);
+    LoadFormatInUseAgain(name);
     for (int row = 0; row < FormatListRowCount(); ++row) {
         auto *item = EntryItem(m_detailedList->topLevelItem(row));
         if (item && item->entry.name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -248,8 +273,7 @@ void CGeneratorDataPane::RefreshFormatListEntry(const QString &name)
             return;
         }
     }
-    AddFormatListEntry(entry);
-    SortFormatList();
+    InsertFormatListEntry(entry);
 }
 
 void CGeneratorDataPane::OnColumnClickFormatList(int column)

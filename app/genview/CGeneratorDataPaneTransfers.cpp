@@ -521,11 +521,10 @@ void CGeneratorDataPane::DeleteSelected()
         progress->DestroyWindow();
     if (m_view)
         m_view->RefreshStatus(GeneratorViewPaneLink::kRefreshMemory);
-    if (formatDeleted) {
-        if (SelectedCount() != 1)
-            UseFormatRow(0);
-        UseDetailedSelection();
-    }
+    // The format in use is never deleted: it stays in use. Only a state
+    // read before the generator changed names one that is gone.
+    if (formatDeleted && m_view && FindRow(kFormats, m_view->GetState().format) < 0)
+        UseFormatRow(0);
 }
 
 // --- Rename ----------------------------------------------------------------------------

@@ -43,6 +43,11 @@ QString FormatFixed(double value, int decimals)
     return FormatDouble(value, std::chars_format::fixed, qBound(0, decimals, 60));
 }
 
+QString FormatVersion(double version)
+{
+    return FormatFixed(version, 3);
+}
+
 QString FormatGeneral(double value, int precision)
 {
     return FormatDouble(value, std::chars_format::general, qBound(0, precision, 60));

@@ -18,6 +18,10 @@ QString FormatGeneral(double value, int precision = 6);
 // printf "%.<digits>e".
 QString FormatExponent(double value, int digits = 6);
 QString FormatInt(long long value);
+// A firmware version or a data revision as the program's windows show one,
+// three decimals as a generator writes its own: "7.051". (The conversion's
+// log lines keep the eight decimals of their own form.)
+QString FormatVersion(double version);
 
 // The whole text as a number ("-12.5", "1e3", a leading "+" allowed);
 // nothing for anything else (blanks, a comma, trailing text, inf, nan, overflow).

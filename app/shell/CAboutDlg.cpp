@@ -65,7 +65,7 @@ void CAboutDlg::BuildControls()
 
 QString CAboutDlg::LibraryVersionText(double version)
 {
-    return FormatString(IDS_LIBRARY_VERSION, {FormatFixed(version, 3)});
+    return FormatString(IDS_LIBRARY_VERSION, {FormatVersion(version)});
 }
 
 int CAboutDlg::SplashInterval()

@@ -56,19 +56,17 @@ int NameColumnWidth(const QTreeWidget *list)
     return std::max(kOriginalWidth, list->iconSize().width() + margins + name);
 }
 
+// Editors opened together: the first stays where it opened, down the
+// cascade of the program's windows, and each next one follows it.
 void CascadeWindows(const QList<QWidget *> &windows)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QPoint origin = screen->availableGeometry().topLeft();
-    const int step = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
-    int placed = 0;
+    const QWidget *previous = nullptr;
     for (QWidget *window : windows) {
         if (!window->isEnabled())
             continue;
-        PlaceOnScreen(*window, origin + QPoint(step * placed, step * placed));
-        ++placed;
+        if (previous)
+            PlaceOnScreen(*window, NextCascadePlace(*window, previous->frameGeometry().topLeft()));
+        previous = window;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ListColumns.h"
 #include "MemoryFiles.h"
 #include "MessageTarget.h"
+#include "Numbers.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
 #include "StatePictureIcon.h"
@@ -370,11 +371,11 @@ void CArchiveRestorationDlg::OnConvert()
         AddLog(FormatString(IDS_CONVERT_TO_UNKNOWN, {RestorationRevision8(target)}));
         return;
     }
-    QString shownTarget = QString::asprintf("%.3lf", mapped * 0.001);
+    QString shownTarget = FormatVersion(mapped * 0.001);
     if (mapped >= kRestorationLaterBuilds)
         shownTarget += QLatin1Char('+');
     if (MessageBox(this,
-                   PromptText(IDS_RESTORATION_ASK_CONVERT, {QString::asprintf("%.3lf", m_revision), shownTarget}),
+                   PromptText(IDS_RESTORATION_ASK_CONVERT, {FormatVersion(m_revision), shownTarget}),
                    PromptText(IDS_RESTORATION_CONVERSION), MB_YESNO | MB_ICONQUESTION)
         != IDYES) {
         AddLog(LoadString(IDS_RESTORATION_DECLINED));

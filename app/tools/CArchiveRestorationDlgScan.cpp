@@ -7,6 +7,7 @@
 #include "FolderRecovery.h"
 #include "MemoryFileReader.h"
 #include "MemoryFiles.h"
+#include "Numbers.h"
 #include "Prompts.h"
 #include "ResourceIds.h"
 #include "SafeFile.h"
@@ -91,7 +92,7 @@ void CArchiveRestorationDlg::ScanFolder(const QString& chosen)
     if (revision && *revision >= kScanR40From && *revision < kScanR40Below) {
         m_r40 = true;
         m_revision = *revision;
-        AddLog(FormatString(IDS_RESTORATION_R40, {QString::asprintf("%.3lf", *revision)}));
+        AddLog(FormatString(IDS_RESTORATION_R40, {FormatVersion(*revision)}));
         if (*revision >= kScanNewNamesFrom - 1e-9)
             expected << "format.mem" << "image.mem" << "sequence.mem";
         else
@@ -117,7 +118,7 @@ void CArchiveRestorationDlg::ScanFolder(const QString& chosen)
         auto* row = new QTreeWidgetItem(m_tree);
         row->setText(0, FormatString(IDS_RESTORATION_FILE_ROW, {name, QString::number(info.size())}));
         if (m_r40)
-            ScanChild(row, FormatString(IDS_RESTORATION_VERSION, {QString::asprintf("%.8lf", m_revision)}));
+            ScanChild(row, FormatString(IDS_RESTORATION_VERSION, {FormatVersion(m_revision)}));
         else
             ScanFile(row, info.filePath());
         // Corrupted files and the "all" files start unchecked.
@@ -161,7 +162,7 @@ void CArchiveRestorationDlg::ScanFile(QTreeWidgetItem* row, const QString& path)
         return;
     }
     const MemoryFileHeader& head = reader.Header();
-    ScanChild(row, FormatString(IDS_RESTORATION_VERSION, {QString::asprintf("%.8lf", head.revision)}));
+    ScanChild(row, FormatString(IDS_RESTORATION_VERSION, {FormatVersion(head.revision)}));
     if (head.type == kScanPathFileType) {
         const qsizetype at = qsizetype(head.offset) + kScanKnobName;
         const unsigned ids[] = {IDS_RESTORATION_FORMAT_KNOB, IDS_RESTORATION_IMAGE_KNOB,

@@ -12,6 +12,7 @@
 #include "LinkRoutines.h"
 #include "ListColumns.h"
 #include "MessageTarget.h"
+#include "Numbers.h"
 #include "Profile.h"
 #include "ProfileKeys.h"
 #include "Prompts.h"
@@ -140,8 +141,6 @@ QIcon RowPicture(int state, int image)
     p.end();
     return QIcon(both);
 }
-
-QString VersionText(double version) { return QString::asprintf("%.8lf", version); }
 
 } // namespace
 
@@ -385,7 +384,7 @@ void CFirmwareUpgradeDlg::OnBrowse()
     m_path = info.absoluteFilePath();
     m_bytes = bytes;
     m_pathField->setText(QDir::toNativeSeparators(m_path));
-    m_version->setText(check.version >= 0 ? VersionText(check.version) : LoadString(IDS_FIRMWARE_UNKNOWN));
+    m_version->setText(check.version >= 0 ? FormatVersion(check.version) : LoadString(IDS_FIRMWARE_UNKNOWN));
     m_checksum->setText(check.checksumKnown ? check.checksum : LoadString(IDS_FIRMWARE_NO_CHECKSUM));
     EvaluateRows();
     UpdateFlashButton();
@@ -585,8 +584,8 @@ bool CFirmwareUpgradeDlg::FlashRow(QTreeWidgetItem *row, const FirmwareImage &im
     CGenerator *generator = view->GetGenerator(); // the current generator now
     const QString text = row->text(0);
     const double generatorVersion = generator->GetFirmwareVersion();
-    progress.SetStatus(IDC_STATUS2, FormatString(IDS_FIRMWARE_SENDING, {VersionText(fileVersion), text,
-                                                                        VersionText(generatorVersion)}));
+    progress.SetStatus(IDC_STATUS2, FormatString(IDS_FIRMWARE_SENDING, {FormatVersion(fileVersion), text,
+                                                                        FormatVersion(generatorVersion)}));
     if (fileVersion < generatorVersion) {
         const int answer = MessageBox(this, PromptText(IDS_FIRMWARE_DOWNGRADE, {text}), PromptText(IDS_FIRMWARE_WARNING),
                                       MB_YESNOCANCEL | MB_ICONQUESTION);

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -48,7 +49,57 @@ QScreen *ScreenOf(const QRect &frame, const QWidget *opener)
     return QGuiApplication::primaryScreen();
 }
 
+// One title bar, at least as tall as the style draws one: a window system
+// that tells a thinner frame would leave the cascade's steps hard to see.
+int CascadeStep(const QWidget &window, const QMargins &margins)
+{
+    return std::max(margins.top(), window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+}
+
+// Another shown window of the program whose frame begins within half a step of spot.
+bool PlaceTaken(const QWidget &window, QPoint spot, int step)
+{
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == &window || !other->isVisible() || other->isMinimized()
+            || (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog))
+            continue;
+        const QPoint offset = other->frameGeometry().topLeft() - spot;
+        if (std::abs(offset.x()) * 2 < step && std::abs(offset.y()) * 2 < step)
+            return true;
+    }
+    return false;
+}
+
+// The first free place of the cascade from spot on.
+QPoint FreeCascadePlace(const QWidget &window, QPoint spot, const QMargins &margins)
+{
+    const int step = CascadeStep(window, margins);
+    const QScreen *screen = QGuiApplication::screenAt(spot);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QSize frame = window.size().grownBy(margins);
+    // Each window of the program can take one place: there are no more to pass.
+    for (qsizetype passed = 0; passed <= QApplication::topLevelWidgets().size(); ++passed) {
+        const QRect rect(spot, frame);
+        if (!area.isEmpty() && (rect.right() > area.right() || rect.bottom() > area.bottom())
+            && spot != area.topLeft())
+            spot = area.topLeft();
+        if (!PlaceTaken(window, spot, step))
+            break;
+        spot += QPoint(step, step);
+    }
+    return spot;
+}
+
 } // namespace
+
+QPoint NextCascadePlace(const QWidget &window, QPoint frameTopLeft)
+{
+    const QMargins margins = FrameMargins(window);
+    const int step = CascadeStep(window, margins);
+    return FreeCascadePlace(window, frameTopLeft + QPoint(step, step), margins);
+}
 
 QRect FitRectInto(QRect rect, const QRect &area)
 {
@@ -73,9 +124,10 @@ void PlaceOnScreen(QWidget &window, std::optional<QPoint> frameTopLeft)
     } else if (window.testAttribute(Qt::WA_Moved)) {
         frame.moveTopLeft(window.geometry().topLeft() - QPoint(margins.left(), margins.top()));
     } else if (opener) {
-        frame.moveTopLeft(opener->frameGeometry().topLeft() + QPoint(margins.top(), margins.top()));
+        frame.moveTopLeft(NextCascadePlace(window, opener->frameGeometry().topLeft()));
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         frame.moveCenter(screen->availableGeometry().center());
+        frame.moveTopLeft(FreeCascadePlace(window, frame.topLeft(), margins));
     }
     const QScreen *screen = ScreenOf(frame, opener);
     const QRect fitted = FitRectInto(frame, screen ? screen->availableGeometry() : QRect());

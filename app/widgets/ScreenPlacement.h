@@ -20,6 +20,13 @@ QRect FitRectInto(QRect rect, const QRect &area);
 // its screen: at frameTopLeft when given (a cascade); else where it stands
 // when it has a place (a remembered one, or where it was before it was
 // hidden); else one title bar below and right of the window the user works
-// in, or centred on the screen when there is none. The window keeps its
+// in, or centred on the screen when there is none, and on down the cascade
+// while another window of the program stands there. The window keeps its
 // size where the screen has room for it.
 void PlaceOnScreen(QWidget &window, std::optional<QPoint> frameTopLeft = std::nullopt);
+
+// Where window's frame goes next in a cascade after a frame at frameTopLeft:
+// one title bar below and right of it, and further on while another shown
+// window of the program stands there (from the screen's top left again
+// where the cascade would leave the screen).
+QPoint NextCascadePlace(const QWidget &window, QPoint frameTopLeft);

@@ -5,6 +5,7 @@
 
 #include "CGenerator.h"
 #include "CGeneratorDataPane.h"
+#include "CGeneratorStatusPane.h"
 #include "CGeneratorView.h"
 
 #include "Profile.h"
@@ -16,6 +17,8 @@
 
 #include <QDialog>
 #include <QListWidget>
+
+#include <functional>
 
 #include <cstdlib>
 #include <map>
@@ -240,6 +243,57 @@ TEST_F(DataPaneScanSimTest, UsingAFormatMakesItCurrentAndNoLongerDeletable)
     EXPECT_FALSE(view->Flags().deletable);
     p.SelectRow(Pane::kFormats, p.FindRow(Pane::kFormats, QStringLiteral("UF0001")));
     EXPECT_TRUE(view->Flags().deletable);
+}
+
+// Reading the figures of every format loads each in turn: whichever way the
+// detailed list is filled, and after a format is deleted, the generator has
+// the format in use loaded again and the state pane still shows it.
+TEST_F(DataPaneScanSimTest, ReadingTheDetailedListLeavesTheFormatInUseLoaded)
+{
+    Pane &p = Open("7.021");
+    view->ScanGenerator();
+    p.UseFormat(QStringLiteral("HDTV_2J"));
+    const auto expectInUse = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(generator().execute("FMTL?"), Lines{"HDTV_2J"});
+        EXPECT_EQ(generator().execute("HRES?"), Lines{"1920"});
+        EXPECT_EQ(generator().selection(ItemKind::Format).inUse, "HDTV_2J");
+        EXPECT_EQ(view->GetState().format, "HDTV_2J");
+        // The pane shows what a refresh of it reads.
+        view->RefreshStatus(CGeneratorView::kRefreshValues);
+        EXPECT_EQ(view->StatusPane()->RowValue(CGeneratorStatusPane::kRowFormat), "HDTV_2J");
+        EXPECT_EQ(view->StatusPane()->RowValue(CGeneratorStatusPane::kRowResolution), "1920 x 1080");
+    };
+    const struct {
+        const char *what;
+        std::function<void()> act;
+    } steps[] = {
+        {"the first showing of the detailed list",
+         [&] {
+             prompter.ExpectMessage(PromptMatch::Id(33394), IDYES);
+             p.ShowList(Pane::kDetailed);
+             ASSERT_TRUE(p.IsDetailedListFilled());
+         }},
+        {"Scan Formats",
+         [&] {
+             prompter.ExpectMessage(PromptMatch::Id(33394), IDYES);
+             ASSERT_TRUE(view->Router().Execute(ID_SCAN_FORMATS));
+         }},
+        {"the lists read again after a reconnect", [&] { p.ReadAgain(); }},
+        {"a delete in the format list",
+         [&] {
+             p.ShowList(Pane::kFormats);
+             p.SelectRow(Pane::kFormats, p.FindRow(Pane::kFormats, QStringLiteral("UF0002")));
+             prompter.ExpectMessage(PromptMatch::Caption(QStringLiteral("Delete...")), IDYES);
+             p.DeleteSelected();
+             ASSERT_EQ(p.FindRow(Pane::kFormats, QStringLiteral("UF0002")), -1);
+         }},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        expectInUse(step.what);
+    }
+    prompter.VerifyAllUsed();
 }
 
 } // namespace

@@ -154,6 +154,43 @@ TEST_F(ArchiveRestorationTest, CompatibilityFollowsTheDataAndTheFirmware)
     EXPECT_FALSE(empty.IsCompatible(7.05)) << "nothing loaded";
 }
 
+// The version of the data shows as the program shows a generator's
+// firmware elsewhere: in the row of the generator that the data came from.
+TEST_F(ArchiveRestorationTest, TheDataShowsItsVersionAsTheGeneratorRowsDo)
+{
+    const struct {
+        double revision;
+        bool r40; // with a system.sys
+        const char *firmware; // the generator's own text
+    } cases[] = {{7.051, false, "7.051"}, {7.045, false, "7.045"}, {2.453, true, "2.453"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firmware);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (c.r40)
+            Put("system.sys", SystemRecord::ForRevision(c.revision).Bytes());
+        Put("format.mem", Std(gensim::MemoryImage(c.revision).formatFile({})));
+        CArchiveRestorationDlg tool(window.get());
+        TestGeneratorView *view = AddGenerator(0x00020001, "VG-7000", "Com-1");
+        view->GetGenerator()->SetFirmwareVersion(c.revision);
+        view->SetIdentity("VG-7000", c.firmware, "SN1");
+        tool.AddGenerator(view);
+        tool.ScanFolder(folder);
+        ASSERT_EQ(tool.Tree()->topLevelItemCount(), 1);
+        ASSERT_GE(tool.Tree()->topLevelItem(0)->childCount(), 1);
+        EXPECT_EQ(tool.Tree()->topLevelItem(0)->child(0)->text(0), QString("Version: ") + c.firmware);
+        EXPECT_EQ(tool.Generators()->topLevelItem(0)->text(1), c.firmware);
+        if (c.revision == 7.051) {
+            tool.Tree()->expandAll();
+            tool.resize(560, 700);
+            tool.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+            SaveScreenshot(tool, QStringLiteral("archive_restoration_version"));
+        }
+        tool.RemoveGenerator(view);
+    }
+}
+
 TEST_F(ArchiveRestorationTest, AChangedByteMarksTheFileCorruptedWithBothSums)
 {
     gensim::StoredItem format{"fmtA"};

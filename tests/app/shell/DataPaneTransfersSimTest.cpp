@@ -247,7 +247,7 @@ TEST_F(DataPaneTransfersSimTest, ASendRefreshesTheDetailedFormatList)
         ASSERT_TRUE(views[1]->SendItem(&format, nullptr));
         ASSERT_NE(row(QString::fromLatin1(name)), nullptr);
         EXPECT_EQ(row(QString::fromLatin1(name))->hRes, 800);
-        EXPECT_EQ(gens[1]->execute("FMTU?"), inUse) << "the format in use is loaded again";
+        EXPECT_EQ(gens[1]->execute("FMTL?"), inUse) << "the format in use is loaded again";
     }
     EXPECT_EQ(pane.FormatListRowCount(), rows + 1);
     prompter.VerifyAllUsed();
@@ -369,6 +369,66 @@ TEST_P(RenameSimTest, KeepsTheItemUnlessItReallyHasANewName)
 INSTANTIATE_TEST_SUITE_P(Names, RenameSimTest,
                          ::testing::Values(RenameCase{"RED", "RED", false}, RenameCase{"red", "red", false},
                                            RenameCase{"BLUE", "BLUE", true}));
+
+// A rename on the generator takes the old row out of the detailed list and
+// adds one for the new name: every other row keeps its place, in the order
+// the user sees, until a column click chooses another; a rescan keeps the
+// order a click chose.
+TEST_F(DataPaneTransfersSimTest, ARenameOrARescanKeepsTheOrderOfTheDetailedList)
+{
+    Pane &pane = PaneOf(0);
+    const auto detailedNames = [&pane] {
+        QStringList names;
+        for (const CFormatListEntry &entry : pane.FormatListEntries())
+            names.append(entry.name);
+        return names;
+    };
+    const auto sortedBy = [](QStringList names, Qt::SortOrder order) {
+        std::sort(names.begin(), names.end(), [order](const QString &a, const QString &b) {
+            const int compared = a.compare(b, Qt::CaseInsensitive);
+            return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+        });
+        return names;
+    };
+    // The generator lists its formats by name; every click reverses the order.
+    const struct {
+        const char *what;
+        int nameClicks;
+        Qt::SortOrder order;
+        const char *oldName;
+        const char *newName;
+    } cases[] = {
+        {"as the scan listed them", 0, Qt::AscendingOrder, "RED", "PINK"},
+        {"after a click on the name", 1, Qt::AscendingOrder, "PINK", "AQUA"},
+        {"after a second click", 1, Qt::DescendingOrder, "AQUA", "ZINC"},
+        {"rescanned after it", 0, Qt::DescendingOrder, "ZINC", "BLUE"},
+    };
+    Qt::SortOrder shown = Qt::AscendingOrder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.ExpectMessage(PromptMatch::Caption("Detailed Format List"), IDYES);
+        if (pane.IsDetailedListFilled())
+            pane.ScanFormats();
+        else
+            pane.ShowList(Pane::kDetailed);
+        ASSERT_EQ(detailedNames(), sortedBy(detailedNames(), shown)) << "the scan";
+        for (int click = 0; click < c.nameClicks; ++click)
+            pane.OnColumnClickFormatList(kColName);
+        shown = c.order;
+        const QStringList before = detailedNames();
+        ASSERT_EQ(before, sortedBy(before, shown));
+
+        Select(0, {QString::fromLatin1(c.oldName)});
+        ExpectNameDialog(QString::fromLatin1(c.newName));
+        pane.RenameSelected();
+        ASSERT_TRUE(HasName(0, c.newName));
+        QStringList expected = before;
+        expected.removeAll(QString::fromLatin1(c.oldName));
+        expected.append(QString::fromLatin1(c.newName));
+        EXPECT_EQ(detailedNames(), sortedBy(expected, shown));
+        prompter.VerifyAllUsed();
+    }
+}
 
 // The recall under the rename fails at one query (the generator refuses it):
 // nothing is stored under the new name and the original stays, with the

@@ -154,7 +154,7 @@ TEST_F(FirmwareUpgradeSimTest, FlashesTheSelectedGeneratorsAndDropsThemAtTheRuns
 
     const fw::Image image = fw::makeHeaderImage(7.045, 24000, 7);
     Browse(*tool, WriteImage("a", image));
-    EXPECT_EQ(FindControl<QLineEdit>(tool, IDC_FIRMWARE_VERSION)->text(), "7.04500000");
+    EXPECT_EQ(FindControl<QLineEdit>(tool, IDC_FIRMWARE_VERSION)->text(), "7.045");
     EXPECT_TRUE(FindControl<QLineEdit>(tool, IDC_FIRMWARE_CHECKSUM)->text().contains(','));
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(CFirmwareUpgradeDlg::RowState(tool->List()->topLevelItem(row)), kFirmwareRowSuits);

@@ -12,8 +12,13 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +94,81 @@ TEST_F(WindowPlacementTest, EveryWindowOpensWhollyOnTheScreen)
             << screen.width() << "x" << screen.height();
         if (opened != window.get())
             SaveScreenshot(*opened, QStringLiteral("placed-on-screen-%1").arg(&c - cases));
+        window.reset();
+    }
+}
+
+// The screen as the windows stand on it, drawn back to front, for a person to look at.
+void SaveDesktopScreenshot(const QList<QWidget *> &windows, const QString &name)
+{
+    QImage desktop(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    desktop.fill(Qt::darkGray);
+    QPainter painter(&desktop);
+    for (QWidget *window : windows) {
+        painter.fillRect(window->frameGeometry(), Qt::darkBlue);
+        painter.setPen(Qt::white);
+        painter.drawText(window->frameGeometry().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                         window->windowTitle());
+        painter.drawPixmap(window->geometry().topLeft(), window->grab());
+    }
+    painter.end();
+    SaveScreenshot(desktop, name);
+}
+
+// A window opened while another of the program stands where it would open
+// goes one title bar further down the cascade: a second editor or generator
+// window opened from the main window never covers the first exactly.
+TEST_F(WindowPlacementTest, ASecondWindowOpensDownTheCascade)
+{
+    const struct {
+        const char *what;
+        std::function<QWidget *(int)> open;
+    } cases[] = {
+        {"image editors from the data list",
+         [&](int) {
+             CDataListView &list = *window->GetDataListView();
+             list.DeselectAll();
+             list.NewItem(kIconImage);
+             list.EditSelected();
+             return list.GetRowItem(list.GetRowCount() - 1)->GetEditor();
+         }},
+        {"format editors",
+         [&](int) { return window->GetDataListView()->NewItem(kIconFormat)->OpenEditor(); }},
+        {"generator windows",
+         [&](int i) {
+             auto *view = new TestGeneratorView(0x00020001 + i, window.get());
+             view->CreateFrame();
+             CGeneratorListView &list = *window->GetGeneratorListView();
+             list.AppendRow(view, {"VG-7000", QStringLiteral("Com-%1").arg(i + 1), "7.041", "100001", "2400"});
+             list.SelectRow(list.GetRowCount() - 1, true);
+             list.OnDblclkList();
+             return static_cast<QWidget *>(view);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window = ShowMainWindow(QSize(400, 300));
+        window->move(Screen().topLeft() + QPoint(40, 40));
+        QList<QWidget *> opened;
+        for (int i = 0; i < 3; ++i) {
+            // The user goes back to the main window for each.
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            QWidget *next = c.open(i);
+            ASSERT_NE(next, nullptr);
+            next->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(next));
+            opened.append(next);
+        }
+        // A title bar, at least as tall as the style draws one.
+        const int step = std::max(opened[0]->geometry().top() - opened[0]->frameGeometry().top(),
+                                  opened[0]->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        ASSERT_GT(step, 0);
+        for (int i = 1; i < opened.size(); ++i)
+            EXPECT_EQ(opened[i]->frameGeometry().topLeft(), opened[i - 1]->frameGeometry().topLeft() + QPoint(step, step))
+                << i;
+        SaveDesktopScreenshot(QList<QWidget *>{window.get()} + opened,
+                              QStringLiteral("cascade-%1").arg(&c - cases));
         window.reset();
     }
 }

@@ -3,9 +3,11 @@
 // its own: the simulator's generator (gensim::SerialLine) hears what the
 // program puts and answers, every character taking its 10 bits at the
 // line's rate each way, and a wait of the program passes in no real time.
-// A write reaches the generator whole once its last byte is across (what a
-// generator does within a block shows only in what it sends, which keeps
-// its pace). Notes when the generator left a transfer, so a test can tell
+// A write reaches the generator whole once its last byte is across, and
+// what the generator sends at once reaches the program whole the same way,
+// as a driver hands over what came in one read: what either does within a
+// block shows in the order of what it sends, and the time keeps the line's
+// pace. Notes when the generator left a transfer, so a test can tell
 // which of the program's writes went after the first sign of it reached the
 // program. Installs itself while it exists.
 
@@ -172,10 +174,9 @@ private:
         int64_t at = m_nowUs;
         for (const gensim::OutputChunk& chunk : out.chunks) {
             at += int64_t(chunk.delayMs) * 1000;
-            for (char c : chunk.bytes) {
-                m_genFreeUs = std::max(at, m_genFreeUs) + CharacterUs();
+            m_genFreeUs = std::max(at, m_genFreeUs) + int64_t(chunk.bytes.size()) * CharacterUs();
+            for (char c : chunk.bytes)
                 m_out.push_back({m_genFreeUs, c, sign || m_left});
-            }
         }
         m_left = m_left || sign;
     }
@@ -199,10 +200,11 @@ private:
             m_nowUs = std::max(m_nowUs, next);
             const bool inTransfer = InTransfer();
             if (next == heard) {
-                if (m_out.front().sign)
-                    m_signUs = std::min(m_signUs, m_nowUs);
-                m_in.push_back(m_out.front().c);
-                m_out.pop_front();
+                for (; !m_out.empty() && m_out.front().atUs <= m_nowUs; m_out.pop_front()) {
+                    if (m_out.front().sign)
+                        m_signUs = std::min(m_signUs, m_nowUs);
+                    m_in.push_back(m_out.front().c);
+                }
             } else if (next == write) {
                 const std::string bytes = std::move(m_writes.front().second);
                 m_writes.pop_front();

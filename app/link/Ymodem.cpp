@@ -44,11 +44,14 @@ bool ShowsCommandMode(int previous, int byte)
         || (previous == kLf && byte == '>');
 }
 
-int QuietMs(int32_t rate, int64_t crossingMs, int characters)
+int QuietMs(int32_t rate, int64_t crossingUs, int characters)
 {
     constexpr int64_t kCharacters = 3;
+    constexpr int64_t kFastestCharacterUs = 10; // 10 bits at 1 Mbaud
     const int64_t atRateUs = 10'000'000 / std::max(rate, 1);
-    const int64_t shownUs = std::max<int64_t>(crossingMs, 0) * 1000 / std::max(characters, 1);
+    const int64_t shownUs = std::max<int64_t>(crossingUs, 0) / std::max(characters, 1);
+    if (shownUs < kFastestCharacterUs)
+        return 0;
     const int64_t quietUs = kCharacters * std::min(atRateUs, shownUs);
     return int(std::max<int64_t>(1, (quietUs + 999) / 1000));
 }

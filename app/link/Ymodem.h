@@ -33,10 +33,10 @@ constexpr int kResendRestMs = 100;
 // sender takes it for one: three character times (a generator that echoes
 // sends its next byte within one) at the pace the line showed, which is no
 // slower than rate baud and no slower than the crossing of the characters
-// put and answered in crossingMs (a pseudo-terminal is faster than its
-// rate); a millisecond at least, which also gives a receiver that empties
-// its input right after its answer the time to.
-int QuietMs(int32_t rate, int64_t crossingMs, int characters);
+// put and answered in crossingMs; a millisecond at least. A line faster
+// than any serial port (a pseudo-terminal) hands over what the far end
+// wrote in one piece: 0, what has come already is all there is to look at.
+int QuietMs(int32_t rate, int64_t crossingUs, int characters);
 
 // Results of one block read.
 enum BlockResult : int {

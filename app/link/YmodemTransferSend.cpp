@@ -236,7 +236,7 @@ int YmodemTransfer::QuietMs()
 {
     if (m_rate == 0)
         m_rate = std::max(Port().GetRate(m_generator.GetPort()), kSlowestRate);
-    return Ymodem::QuietMs(m_rate, Port().NowMs() - m_putMs, m_putLength + 1);
+    return Ymodem::QuietMs(m_rate, (Port().NowMs() - m_putMs) * 1000, m_putLength + 1);
 }
 
 // A receiver that answers with what a generator at its commands sends has

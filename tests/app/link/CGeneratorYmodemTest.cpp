@@ -56,6 +56,31 @@ TEST(YmodemFraming, BlockChecksGiveTheKnownValues)
     EXPECT_EQ(Ymodem::Crc16(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size()), BitCrc(pattern));
 }
 
+// Three character times at the pace the line showed: its rate, or the
+// crossing of what was put and answered where that was faster; a line
+// faster than any serial port hands over whole what was written at once.
+TEST(YmodemFraming, TheQuietAfterAnAnswerKeepsThePaceTheLineShowed)
+{
+    const struct
+    {
+        int32_t rate;
+        int64_t crossingUs;
+        int characters;
+        int quietMs;
+    } rows[] = {
+        {2400, 1030 * 4167, 1030, 13},  // a 1K block at the line's pace
+        {115200, 1030 * 87, 1030, 1},   // 0.26 ms: a millisecond at least
+        {300, 1030 * 33334, 1030, 100}, // the rate is the slower pace
+        {2400, 1000, 1030, 0},          // a pseudo-terminal at "2400"
+        {2400, 1000, 2, 2},             // an EOT proves no speed: 1.5 ms
+        {2400, 0, 1030, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.rate << " baud, " << row.crossingUs << " us for " << row.characters);
+        EXPECT_EQ(Ymodem::QuietMs(row.rate, row.crossingUs, row.characters), row.quietMs);
+    }
+}
+
 TEST(YmodemFraming, HeaderFieldsAreReadWithinTheBlock)
 {
     struct Row
@@ -275,7 +300,7 @@ TEST_F(YmodemTest, EverySenderWaitEndsAfterSixtySeconds)
     // the sender takes it (one quiet after an ACK and the request that
     // follows it); the abort after the time-out takes the receiver out of
     // its transfer.
-    const int64_t quiet = 1; // the fake line crosses in no time: the least quiet
+    const int64_t quiet = Ymodem::QuietMs(2400, 0, 1030); // a line that crosses in no time
     struct Row
     {
         const char* state;
@@ -328,7 +353,7 @@ TEST_F(YmodemTest, TheBatchEndsWithTheEmptyHeader)
     const std::string ack(1, kAck);
     // 133 characters of 10 bits at 2400 baud, and the ten seconds.
     const int64_t unanswered = 133 * 10 * 1000 / 2400 + 10000;
-    const int64_t quiet = 1; // the fake line crosses in no time: the least quiet
+    const int64_t quiet = Ymodem::QuietMs(2400, 0, 1030); // a line that crosses in no time
     struct Row
     {
         const char* what;
@@ -442,7 +467,7 @@ TEST_F(YmodemTest, EachBlockGoesOnceItsAnswerStoodAlone)
         std::string answer;
         int64_t rest; // before the put
     };
-    const int64_t quiet = 1; // the fake line crosses in no time: the least quiet
+    const int64_t quiet = Ymodem::QuietMs(2400, 0, 1030); // a line that crosses in no time
     const Row rows[] = {
         {block(1), ack, quiet},
         {block(2), ack, quiet},

@@ -266,7 +266,7 @@ void ClearOld(FolderSwapDisk &disk, int staging, const QByteArray &name, const F
             Failed(cleared, error, name + '/' + entry);
             break;
         }
-        if (ours) {
+        if (ours && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
             const FileIdentity found = FileIdentity::Of(status);
             for (const FolderSwapJournal::Entry &aside : journal->aside)
                 recorded = recorded || (QFile::encodeName(aside.name) == entry && aside.identity == found);

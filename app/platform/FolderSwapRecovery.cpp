@@ -92,13 +92,14 @@ bool SwapRecovery::Fail(const QString &cause, const QString &kept)
     return false;
 }
 
-// Whether what lies at name in folder is the file recorded, no link followed.
+// Whether what lies at name in folder is the file recorded, no link
+// followed: a swap moves files and links to them, never a folder.
 bool SwapRecovery::At(int folder, const QString &name, const FileIdentity &identity)
 {
     struct stat status {};
     int error = 0;
     return folder >= 0 && m_disk.Stat(folder, QFile::encodeName(name), status, error)
-           && FileIdentity::Of(status) == identity;
+           && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) && FileIdentity::Of(status) == identity;
 }
 
 // Every staging folder not at work, held and examined; the newest journal

@@ -215,7 +215,9 @@ TEST_F(FolderSwapTest, AnUndoThatFailsAnywhereLosesNoOldFile)
                     *after = 0;
                     return true;
                 }
-                if (*after < 0 || (step.call != Call::Rename && step.call != Call::Remove) || step.name.startsWith(".zot-"))
+                if (step.call == Call::Rename && step.name == ".zot-journal")
+                    *after = undoSteps; // the undo is over: the cleanup follows
+                if (*after < 0 || (step.call != Call::Rename && step.call != Call::Remove))
                     return false;
                 const int undo = (*after)++;
                 return undo < undoSteps && (mask & (1u << undo)) != 0;

@@ -128,6 +128,12 @@ std::optional<FolderSwapJournal> FolderSwapJournal::Parse(const QByteArray &byte
     return journal;
 }
 
+bool FolderSwapJournal::Proves(const struct stat &found, const FileIdentity &recorded) const
+{
+    const qint64 changed = qint64(found.st_ctim.tv_sec) * 1000000000 + found.st_ctim.tv_nsec;
+    return (S_ISREG(found.st_mode) || S_ISLNK(found.st_mode)) && FileIdentity::Of(found) == recorded && changed >= written;
+}
+
 namespace FolderSwapFolders {
 
 QByteArray RandomName(const char *prefix)
@@ -166,6 +172,8 @@ std::optional<FolderSwapJournal> ReadJournal(FolderSwapDisk &disk, int staging, 
     std::optional<FolderSwapJournal> journal = FolderSwapJournal::Parse(bytes);
     if (journal && (journal->staging.device != identity.device || journal->staging.inode != identity.inode))
         return std::nullopt; // copied from another folder: not this one's record
+    if (journal)
+        journal->written = FileIdentity::Of(status).modified;
     return journal;
 }
 
@@ -266,10 +274,9 @@ void ClearOld(FolderSwapDisk &disk, int staging, const QByteArray &name, const F
             Failed(cleared, error, name + '/' + entry);
             break;
         }
-        if (ours && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
-            const FileIdentity found = FileIdentity::Of(status);
+        if (ours) {
             for (const FolderSwapJournal::Entry &aside : journal->aside)
-                recorded = recorded || (QFile::encodeName(aside.name) == entry && aside.identity == found);
+                recorded = recorded || (QFile::encodeName(aside.name) == entry && journal->Proves(status, aside.identity));
         }
         if (!recorded) {
             clear = false;

@@ -30,6 +30,15 @@ struct FolderSwapJournal {
     FileIdentity oldFolder;  // that folder (device and inode)
     QList<Entry> aside;      // the destination's files moved there, in order
     QList<Entry> in;         // then the staged files moved into the destination
+    // Not in its bytes: the modification time (ns) of the journal as found
+    // on the disk. Every move it records came after, and a move sets the
+    // moved file's change time; 0 for a journal this process wrote.
+    qint64 written = 0;
+
+    // Whether found (no link followed) is the file recorded, moved where
+    // it lies after the journal was written: a swap moves files and links,
+    // never a folder.
+    bool Proves(const struct stat &found, const FileIdentity &recorded) const;
 
     QByteArray Bytes() const;
     // Empty for bytes that are no whole journal, or that name anything but

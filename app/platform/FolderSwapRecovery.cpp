@@ -67,7 +67,7 @@ private:
     bool Mend(const Left &left);
     bool MendJournaled(const Left &left, const FolderSwapJournal &journal);
     bool Clear(const Left &left, const FolderSwapJournal *journal, const QString &kept, unsigned told);
-    bool At(int folder, const QString &name, const FileIdentity &identity);
+    bool At(int folder, const FolderSwapJournal &journal, const FolderSwapJournal::Entry &entry);
     void Done(unsigned id);
     bool Fail(const QString &cause, const QString &kept);
 
@@ -92,14 +92,14 @@ bool SwapRecovery::Fail(const QString &cause, const QString &kept)
     return false;
 }
 
-// Whether what lies at name in folder is the file recorded, no link
-// followed: a swap moves files and links to them, never a folder.
-bool SwapRecovery::At(int folder, const QString &name, const FileIdentity &identity)
+// Whether what lies at name in folder is the file the journal recorded,
+// moved there by its swap.
+bool SwapRecovery::At(int folder, const FolderSwapJournal &journal, const FolderSwapJournal::Entry &entry)
 {
     struct stat status {};
     int error = 0;
-    return folder >= 0 && m_disk.Stat(folder, QFile::encodeName(name), status, error)
-           && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) && FileIdentity::Of(status) == identity;
+    return folder >= 0 && m_disk.Stat(folder, QFile::encodeName(entry.name), status, error)
+           && journal.Proves(status, entry.identity);
 }
 
 // Every staging folder not at work, held and examined; the newest journal
@@ -239,9 +239,9 @@ bool SwapRecovery::MendJournaled(const Left &left, const FolderSwapJournal &jour
     std::vector<bool> aside;
     std::vector<bool> in;
     for (const FolderSwapJournal::Entry &entry : journal.aside)
-        aside.push_back(At(old, entry.name, entry.identity));
+        aside.push_back(At(old, journal, entry));
     for (const FolderSwapJournal::Entry &entry : journal.in)
-        in.push_back(At(m_folder, entry.name, entry.identity));
+        in.push_back(At(m_folder, journal, entry));
     const auto all = [](const std::vector<bool> &v) { return std::all_of(v.begin(), v.end(), [](bool b) { return b; }); };
     const auto any = [](const std::vector<bool> &v) { return std::any_of(v.begin(), v.end(), [](bool b) { return b; }); };
     // Every new file in place, as moved there (the moves aside came first).

@@ -42,8 +42,9 @@ protected:
         const QStringList found = QDir(Staging()).entryList({".old-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
         return found.size() == 1 ? Staging() + "/" + found.first() : QString();
     }
-    // The journal a kill left, changed as edit says.
-    void EditJournal(const std::function<void(FolderSwapJournal &)> &edit)
+    // The journal a kill left, changed as edit says; as the swap wrote it
+    // unless rewritten says it was written again later.
+    void EditJournal(const std::function<void(FolderSwapJournal &)> &edit, bool rewritten = false)
     {
         const QString path = Staging() + "/.zot-journal";
         QFile file(path);
@@ -52,8 +53,12 @@ protected:
         file.close();
         ASSERT_TRUE(journal.has_value());
         edit(*journal);
-        ASSERT_TRUE(QFile::remove(path));
-        Put(path, journal->Bytes());
+        if (rewritten) {
+            ASSERT_TRUE(QFile::remove(path));
+            Put(path, journal->Bytes());
+        } else {
+            Rewrite(path, journal->Bytes(), Modified(path));
+        }
     }
     static FileIdentity IdentityOf(const QString &path)
     {
@@ -120,6 +125,13 @@ TEST_F(FolderSwapProofTest, TheRecoveryActsOnlyOnWhatItCanProveItsOwn)
              EditJournal([&](FolderSwapJournal &journal) { journal.in.append({"docs", docs}); });
          },
          {destination + "/docs"}, withDocs, Outcome::Mended},
+        {"a journal written again after the moves it records",
+         [&] {
+             killed(beforeC);
+             const FileIdentity notes = IdentityOf(destination + "/notes.txt");
+             EditJournal([&](FolderSwapJournal &journal) { journal.in.append({"notes.txt", notes}); }, true);
+         },
+         {destination + "/notes.txt", destination + "/a.mem"}, {}, Outcome::NotMended},
         {"a journal written before any move, whose staged copies are gone",
          [&] {
              killed({Call::Rename, "a.mem"});

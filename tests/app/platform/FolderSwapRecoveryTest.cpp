@@ -10,6 +10,8 @@
 #include <csignal>
 #include <functional>
 
+#include <QTemporaryDir>
+
 namespace {
 
 using Outcome = FolderSwap::Recovery::Outcome;
@@ -162,6 +164,7 @@ TEST_F(FolderSwapRecoveryTest, AFolderThatCannotBeMendedLosesNoOldFile)
                           + "\", and the folder could not be mended: ";
     const QString journal = "/.zot-journal";
     QByteArray saved;
+    struct timespec written {};
     const struct {
         const char *what;
         std::function<void()> spoil;
@@ -183,14 +186,10 @@ TEST_F(FolderSwapRecoveryTest, AFolderThatCannotBeMendedLosesNoOldFile)
              ASSERT_TRUE(file.resize(saved.size() / 2));
          },
          [&] { return "its record \"" + Staging() + journal + "\" cannot be read"; }, [&] { return Staging(); }, {},
-         [&] {
-             QFile file(Staging() + journal);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             ASSERT_EQ(file.write(saved), saved.size());
-         }},
+         [&] { Rewrite(Staging() + journal, saved, written); }},
         {"old files and no journal", [&] { ASSERT_TRUE(QFile::remove(Staging() + journal)); },
          [&] { return "\"" + Old() + "\" holds old files but no record of where they belong"; }, [&] { return Old(); },
-         {}, [&] { Put(Staging() + journal, saved); }},
+         {}, [&] { Rewrite(Staging() + journal, saved, written); }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -201,6 +200,7 @@ TEST_F(FolderSwapRecoveryTest, AFolderThatCannotBeMendedLosesNoOldFile)
             QFile file(Staging() + journal);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             saved = file.readAll();
+            written = Modified(Staging() + journal);
         }
         row.spoil();
         const QString kept = row.kept();
@@ -250,6 +250,78 @@ TEST_F(FolderSwapRecoveryTest, TwoKilledFillsAreToldOnce)
         ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, KilledSwap::At(-1), 2));
     ASSERT_EQ(QDir(destination).entryList({".zot-swap-*"}, QDir::Dirs | QDir::Hidden).size(), 2);
     ExpectMendedOnce(Told::Leftovers, kBefore);
+}
+
+} // namespace
+
+namespace {
+
+// A real kill at every call a swap makes to the file system, and at every
+// call of the recovery that follows each of them (a swap whose move fails
+// and is undone too): the next recovery leaves the old set or the new one,
+// whole and with nothing hidden beside it, and the folder takes the next
+// swap.
+TEST_F(FolderSwapRecoveryTest, AKillAtEveryCallOfASwapOrItsRecoveryEndsInOneWholeSet)
+{
+    const SwapFolder third = {{"a.mem", "third a"}, {"c.mem", "third c"}};
+    const SwapFolder afterThird = {{"a.mem", "third a"}, {"c.mem", "third c"}, {"notes.txt", "mine"}};
+    const QStringList thirdStale = kStale + QStringList{"d.mem"};
+    const struct {
+        const char *what;
+        std::function<int(const FolderSwap::Step &)> fault; // before the kill
+    } swaps[] = {
+        {"a swap", {}},
+        {"a swap whose move of c.mem fails",
+         KilledSwap::Failing({FolderSwap::Call::Rename, "c.mem"}, EIO)},
+    };
+    // In memory where there is such a folder: the swap flushes to the disk
+    // at every step, and the sweep is thousands of swaps.
+    QTemporaryDir memory(QDir("/dev/shm").exists() ? "/dev/shm/zot-swap-sweep-XXXXXX" : TempPath("sweep-XXXXXX"));
+    ASSERT_TRUE(memory.isValid());
+    destination = memory.path() + "/dest";
+    int kills = 0;
+    for (const auto &swap : swaps) {
+        for (int at = 0;; ++at) {
+            const auto killedAt = [&](int step) {
+                return FolderSwap::Fault([fault = swap.fault, step](const FolderSwap::Step &s) {
+                    KilledSwap::At(step)(s);
+                    return fault ? fault(s) : 0;
+                });
+            };
+            Reset();
+            const bool swapKilled = KilledSwap::Swap(destination, kStaged, kStale, killedAt(at));
+            for (int recoveryAt = 0; swapKilled; ++recoveryAt) {
+                SCOPED_TRACE(testing::Message() << swap.what << " killed at call " << at << ", its recovery at "
+                                                << recoveryAt);
+                if (recoveryAt > 0) {
+                    Reset();
+                    ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, killedAt(at)));
+                }
+                const bool recoveryKilled
+                    = KilledSwap::InChild([&] { FolderSwap::Recover(destination, KilledSwap::At(recoveryAt)); });
+                ++kills;
+                const FolderSwap::Recovery recovery = FolderSwap::Recover(destination);
+                ASSERT_NE(recovery.outcome, Outcome::NotMended) << recovery.notice.toStdString();
+                const SwapFolder now = Read(destination);
+                ASSERT_TRUE(now == kBefore || now == kAfter) << testing::PrintToString(now);
+                QString why;
+                {
+                    FolderSwap next(destination);
+                    ASSERT_TRUE(next.Open(&why)) << why.toStdString();
+                    for (const auto &[name, bytes] : third)
+                        Put(next.Staging() + name, bytes);
+                    ASSERT_TRUE(next.Commit(thirdStale, &why)) << why.toStdString();
+                }
+                ASSERT_EQ(Read(destination), afterThird);
+                if (!recoveryKilled)
+                    break;
+            }
+            if (!swapKilled)
+                break; // past its last call
+            ++kills;
+        }
+    }
+    EXPECT_GT(kills, 1000);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ QByteArray InterruptedSwap(FolderSwapDisk &disk, int folder)
             continue;
         bool left = false;
         if (disk.Lock(staging, error)) { // else a swap at work
-            const FolderSwapFolders::Found found = FolderSwapFolders::Examine(disk, staging);
+            const FolderSwapFolders::Found found = FolderSwapFolders::Examine(disk, name, staging);
             left = found.kind == Kind::Journaled || found.kind == Kind::Damaged
                    || (found.kind == Kind::Unused && !found.oldFiles.isEmpty());
         }
@@ -107,7 +107,7 @@ bool FolderSwap::Open(QString *why)
     QByteArray name;
     for (int tries = 0; tries < 16; ++tries) {
         name = FolderSwapFolders::RandomName(FolderSwapFolders::kStagingPrefix);
-        if (m_disk->MakeFolder(m_folder, name, error) || error != EEXIST)
+        if (m_disk->MakeFolder(m_folder, name, error, FolderSwapFolders::kStagingMode) || error != EEXIST)
             break;
     }
     if (error == 0) {

@@ -114,9 +114,9 @@ bool FolderSwapDisk::Read(int at, const QByteArray &name, qint64 most, QByteArra
     return error == 0;
 }
 
-bool FolderSwapDisk::MakeFolder(int at, const QByteArray &name, int &error)
+bool FolderSwapDisk::MakeFolder(int at, const QByteArray &name, int &error, mode_t mode)
 {
-    if (Step(FolderSwap::Call::MakeFolder, name, error) && ::mkdirat(at, name.constData(), 0700) != 0)
+    if (Step(FolderSwap::Call::MakeFolder, name, error) && ::mkdirat(at, name.constData(), mode) != 0)
         error = errno;
     return error == 0;
 }

@@ -39,7 +39,7 @@ public:
     bool List(int fd, QList<QByteArray> &names, int &error);
     // A regular file of at most most bytes.
     bool Read(int at, const QByteArray &name, qint64 most, QByteArray &bytes, int &error);
-    bool MakeFolder(int at, const QByteArray &name, int &error);
+    bool MakeFolder(int at, const QByteArray &name, int &error, mode_t mode = 0700);
     // A new file of name (none may be there), on the disk when it returns.
     bool Write(int at, const QByteArray &name, const QByteArray &bytes, int &error);
     void Sync(int fd);

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -145,6 +147,15 @@ QByteArray RandomName(const char *prefix)
     return name;
 }
 
+bool StagingName(const QByteArray &name)
+{
+    const qsizetype prefix = qsizetype(qstrlen(kStagingPrefix));
+    if (name.size() != prefix + 6 || !name.startsWith(kStagingPrefix))
+        return false;
+    return std::all_of(name.begin() + prefix, name.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
 QByteArray Mark(const FileIdentity &folder)
 {
     return QByteArray(kMarkHead) + '\n' + QByteArray::number(folder.device) + ' ' + QByteArray::number(folder.inode)
@@ -179,7 +190,7 @@ std::optional<FolderSwapJournal> ReadJournal(FolderSwapDisk &disk, int staging, 
 
 } // namespace
 
-Found Examine(FolderSwapDisk &disk, int staging, qint64 journalMostBytes)
+Found Examine(FolderSwapDisk &disk, const QByteArray &name, int staging, qint64 journalMostBytes)
 {
     Found found;
     struct stat status {};
@@ -187,17 +198,18 @@ Found Examine(FolderSwapDisk &disk, int staging, qint64 journalMostBytes)
     QList<QByteArray> names;
     if (!disk.Stat(staging, {}, status, error) || !disk.List(staging, names, error))
         return found;
+    const mode_t mode = status.st_mode;
     found.identity = FileIdentity::Of(status);
     found.identity.size = 0;
     found.identity.modified = 0;
     // A folder of old files that is not empty: a journal must say whose they are.
-    for (const QByteArray &name : names) {
-        if (!name.startsWith(kOldPrefix) || !disk.Stat(staging, name, status, error) || !S_ISDIR(status.st_mode))
+    for (const QByteArray &entry : names) {
+        if (!entry.startsWith(kOldPrefix) || !disk.Stat(staging, entry, status, error) || !S_ISDIR(status.st_mode))
             continue;
-        const int old = disk.OpenFolder(staging, name, error);
+        const int old = disk.OpenFolder(staging, entry, error);
         QList<QByteArray> inside;
         if (found.oldFiles.isEmpty() && old >= 0 && disk.List(old, inside, error) && !inside.isEmpty())
-            found.oldFiles = name;
+            found.oldFiles = entry;
         disk.Close(old);
     }
     bool there = false;
@@ -211,12 +223,14 @@ Found Examine(FolderSwapDisk &disk, int staging, qint64 journalMostBytes)
         found.kind = Found::Kind::Done;
         return found;
     }
-    // The mark, or a mark cut short by a kill in the middle of writing it,
-    // as the only thing there: a swap made the folder.
+    // The mark; or, in a folder of a staging folder's name and mode, one
+    // cut short by a kill as it was written, or none yet: a swap made it.
     QByteArray mark;
     const bool marked = names.contains(kMarkName) && disk.Read(staging, kMarkName, 256, mark, error);
     const QByteArray whole = Mark(found.identity);
-    if ((marked && mark == whole) || names.isEmpty() || (names == QList<QByteArray>{kMarkName} && marked && whole.startsWith(mark)))
+    const bool made = StagingName(name) && (mode & 07777) == kStagingMode;
+    if ((marked && mark == whole)
+        || (made && (names.isEmpty() || (names == QList<QByteArray>{kMarkName} && marked && whole.startsWith(mark)))))
         found.kind = Found::Kind::Unused;
     return found;
 }

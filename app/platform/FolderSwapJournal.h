@@ -58,6 +58,12 @@ inline constexpr const char *kMarkName = ".zot-staging";
 
 QByteArray RandomName(const char *prefix);
 QByteArray Mark(const FileIdentity &folder);
+// The mode a staging folder is made with: the sticky bit no user's folder
+// of such a name has proves an empty one a swap's, killed before its mark.
+inline constexpr mode_t kStagingMode = S_ISVTX | 0700;
+// Whether name is of the shape a staging folder is made with.
+bool StagingName(const QByteArray &name);
+
 // A name of the staging folder's own (mark, journals, the old files' folder).
 bool Reserved(const QByteArray &name);
 
@@ -75,7 +81,7 @@ struct Found {
     QByteArray oldFiles;   // an old files' folder that is not empty
     FileIdentity identity; // the staging folder's own
 };
-Found Examine(FolderSwapDisk &disk, int staging, qint64 journalMostBytes = 1 << 20);
+Found Examine(FolderSwapDisk &disk, const QByteArray &name, int staging, qint64 journalMostBytes = 1 << 20);
 
 // Removes a staging folder of name in folder (held open as staging) that
 // a swap made: the files it put there (the old files the journal names,

@@ -125,7 +125,7 @@ std::vector<SwapRecovery::Left> SwapRecovery::Find()
             m_disk.Close(left.fd); // a swap at work there
             continue;
         }
-        left.found = FolderSwapFolders::Examine(m_disk, left.fd);
+        left.found = FolderSwapFolders::Examine(m_disk, name, left.fd);
         if (left.found.kind == Found::Kind::Foreign) {
             m_disk.Close(left.fd); // nothing proves it a swap's: the user's
             continue;

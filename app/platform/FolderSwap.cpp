@@ -117,7 +117,9 @@ bool FolderSwap::Open(QString *why)
         struct stat status {};
         if (m_lock >= 0 && m_disk->Lock(m_lock, error) && m_disk->Stat(m_lock, {}, status, error)) {
             // The mark proves the folder a swap's to the recovery after a kill.
-            m_disk->Write(m_lock, FolderSwapFolders::kMarkName, FolderSwapFolders::Mark(FileIdentity::Of(status)), error);
+            FileIdentity identity = FileIdentity::Of(status);
+            identity.size = identity.modified = 0;
+            m_disk->Write(m_lock, FolderSwapFolders::Mark(identity), {}, error);
         }
         if (error != 0 && m_lock >= 0) {
             RemoveStaging(nullptr);

@@ -125,13 +125,14 @@ bool FolderSwapDisk::Write(int at, const QByteArray &name, const QByteArray &byt
 {
     if (!Step(FolderSwap::Call::Open, name, error))
         return false;
+    // convention-rule-ok: the swap's own records, a new file in its staging folder by name, never through a link
     const int fd = ::openat(at, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = errno;
         return false;
     }
     qsizetype done = 0;
-    while (done < bytes.size() && Step(FolderSwap::Call::Write, name, error)) {
+    while (error == 0 && done < bytes.size() && Step(FolderSwap::Call::Write, name, error)) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno != EINTR)
             error = errno;

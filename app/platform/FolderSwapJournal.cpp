@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char *kJournalHead = "zot folder swap 2";
 constexpr const char *kJournalEnd = "end";
-constexpr const char *kMarkHead = "zot staging 1";
 
 // Names travel percent-encoded: a name may hold any byte but the separator.
 QByteArray JournalName(const QString &name)
@@ -158,13 +157,12 @@ bool StagingName(const QByteArray &name)
 
 QByteArray Mark(const FileIdentity &folder)
 {
-    return QByteArray(kMarkHead) + '\n' + QByteArray::number(folder.device) + ' ' + QByteArray::number(folder.inode)
-           + '\n';
+    return kMarkName + QByteArray::number(folder.device) + '-' + QByteArray::number(folder.inode);
 }
 
 bool Reserved(const QByteArray &name)
 {
-    return name == kMarkName || name == FolderSwapJournal::kName || name == FolderSwapJournal::kNewName
+    return name.startsWith(kMarkName) || name == FolderSwapJournal::kName || name == FolderSwapJournal::kNewName
            || name == FolderSwapJournal::kDoneName || name.startsWith(kOldPrefix);
 }
 
@@ -223,14 +221,13 @@ Found Examine(FolderSwapDisk &disk, const QByteArray &name, int staging, qint64 
         found.kind = Found::Kind::Done;
         return found;
     }
-    // The mark; or, in a folder of a staging folder's name and mode, one
-    // cut short by a kill as it was written, or none yet: a swap made it.
-    QByteArray mark;
-    const bool marked = names.contains(kMarkName) && disk.Read(staging, kMarkName, 256, mark, error);
-    const QByteArray whole = Mark(found.identity);
+    // The mark; or, in a folder of a staging folder's name and mode, none
+    // yet (killed before it was made): a swap made the folder.
+    const QByteArray mark = Mark(found.identity);
+    struct stat marked {};
     const bool made = StagingName(name) && (mode & 07777) == kStagingMode;
-    if ((marked && mark == whole)
-        || (made && (names.isEmpty() || (names == QList<QByteArray>{kMarkName} && marked && whole.startsWith(mark)))))
+    if ((names.contains(mark) && disk.Stat(staging, mark, marked, error) && S_ISREG(marked.st_mode))
+        || (made && names.isEmpty()))
         found.kind = Found::Kind::Unused;
     return found;
 }
@@ -312,6 +309,14 @@ Cleared Clear(FolderSwapDisk &disk, int folder, const QByteArray &name, int stag
 {
     Cleared cleared;
     int error = 0;
+    struct stat held {};
+    if (!disk.Stat(staging, {}, held, error)) {
+        cleared.error = error;
+        return cleared;
+    }
+    FileIdentity identity = FileIdentity::Of(held);
+    identity.size = identity.modified = 0;
+    const QByteArray mark = Mark(identity);
     QList<QByteArray> names;
     if (!disk.List(staging, names, error)) {
         cleared.error = error;
@@ -320,7 +325,7 @@ Cleared Clear(FolderSwapDisk &disk, int folder, const QByteArray &name, int stag
     // The records go last, the journal before the mark: each kill leaves a
     // folder that one of them still proves a swap's, or an empty one.
     for (const QByteArray &entry : names) {
-        if (entry == kMarkName || entry == FolderSwapJournal::kDoneName)
+        if (entry == mark || entry == FolderSwapJournal::kDoneName)
             continue;
         struct stat status {};
         if (!disk.Stat(staging, entry, status, error)) {
@@ -342,7 +347,7 @@ Cleared Clear(FolderSwapDisk &disk, int folder, const QByteArray &name, int stag
     }
     if (cleared.error != 0 || !cleared.foreign.isEmpty())
         return cleared;
-    for (const char *record : {FolderSwapJournal::kDoneName, kMarkName}) {
+    for (const QByteArray &record : {QByteArray(FolderSwapJournal::kDoneName), mark}) {
         if (names.contains(record) && !disk.Remove(staging, record, error)) {
             cleared.error = error;
             cleared.failed = record;
@@ -350,9 +355,8 @@ Cleared Clear(FolderSwapDisk &disk, int folder, const QByteArray &name, int stag
         }
     }
     // The name must still be this folder's: the user may have put another there.
-    struct stat held {};
     struct stat named {};
-    if (disk.Stat(staging, {}, held, error) && disk.Stat(folder, name, named, error)
+    if (disk.Stat(folder, name, named, error)
         && (held.st_dev != named.st_dev || held.st_ino != named.st_ino))
         error = ENOENT;
     if (error == 0 && !disk.RemoveFolder(folder, name, error)) {

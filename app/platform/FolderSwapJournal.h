@@ -52,12 +52,12 @@ namespace FolderSwapFolders {
 // six random letters or digits.
 inline constexpr const char *kStagingPrefix = ".zot-swap-";
 inline constexpr const char *kOldPrefix = ".old-";
-// The mark a swap writes into its staging folder first: that folder's own
-// device and inode, which no other folder has.
-inline constexpr const char *kMarkName = ".zot-staging";
+// The mark a swap makes in its staging folder first: an empty file named
+// by that folder's own device and inode, which no other folder has.
+inline constexpr const char *kMarkName = ".zot-staging-";
 
 QByteArray RandomName(const char *prefix);
-QByteArray Mark(const FileIdentity &folder);
+QByteArray Mark(const FileIdentity &folder); // its name
 // The mode a staging folder is made with: the sticky bit no user's folder
 // of such a name has proves an empty one a swap's, killed before its mark.
 inline constexpr mode_t kStagingMode = S_ISVTX | 0700;

@@ -163,7 +163,7 @@ TEST_F(FolderSwapProofTest, TheRecoveryActsOnlyOnWhatItCanProveItsOwn)
          kAfter, Outcome::Mended},
         {"killed in the last cleanup, as the journal goes", [&] { killed({Call::Remove, ".zot-journal-done"}); }, {},
          kAfter, Outcome::Mended},
-        {"killed in the last cleanup, as the mark goes", [&] { killed({Call::Remove, ".zot-staging"}); }, {}, kAfter,
+        {"killed in the last cleanup, as the mark goes", [&] { killed({Call::Remove, ".zot-staging*"}); }, {}, kAfter,
          Outcome::Mended},
     };
     for (const auto &row : rows) {

@@ -92,7 +92,7 @@ TEST_F(FolderSwapRecoveryTest, ASwapKilledAtAnyStepIsFinishedOrUndoneAndToldOnce
         bool done;  // the folder ends wholly new
     } rows[] = {
         {"before the staging folder", At({Call::MakeFolder, ".zot-swap-*"}), -1, Told::Nothing, false},
-        {"before the staging folder's mark", At({Call::Write, ".zot-staging"}), -1, Told::Leftovers, false},
+        {"before the staging folder's mark", At({Call::Open, ".zot-staging*"}), -1, Told::Leftovers, false},
         {"while the staging folder is filled", At(-1), 1, Told::Leftovers, false},
         {"before the folder for the old files", At({Call::MakeFolder, ".old-*"}), -1, Told::Leftovers, false},
         {"before the journal", At({Call::Open, ".zot-journal-new"}), -1, Told::Leftovers, false},
@@ -237,7 +237,7 @@ TEST_F(FolderSwapRecoveryTest, ASwapAtWorkIsLeftAlone)
     EXPECT_EQ(recovery.outcome, Outcome::None);
     EXPECT_EQ(recovery.notice, QString());
     SwapFolder staged = Read(swap.Staging());
-    staged.erase(".zot-staging"); // the swap's own mark
+    std::erase_if(staged, [](const auto &entry) { return entry.first.startsWith(".zot-staging-"); }); // its mark
     EXPECT_EQ(staged, kStaged);
     EXPECT_TRUE(swap.Commit(kStale, &why)) << why.toStdString();
     EXPECT_EQ(Read(destination), kAfter);

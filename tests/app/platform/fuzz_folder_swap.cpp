@@ -6,10 +6,11 @@
 // no entry outside the staging folder that the swap did not make may be
 // removed, moved or changed.
 //
-// Input: a byte that picks the call (its top bit fails the move of c.mem
-// first, so the swap is cut off in its undo), then operations. A journal
-// the input writes may name what the real journal recorded: $staging,
-// $old and $oldname for the folders, $aside:NAME and $in:NAME for a file.
+// Input: a byte that picks the call (FUZZ_SWAP_SAY=1 lists them; its top
+// bit fails the move of c.mem first, so the swap is cut off in its undo),
+// then operations. A journal the input writes may name what the real
+// journal recorded: $staging, $old and $oldname for the folders,
+// $aside:NAME and $in:NAME for a file.
 
 #include "FolderSwap.h"
 #include "FolderSwapJournal.h"
@@ -23,6 +24,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sys/stat.h>
@@ -55,15 +57,16 @@ const char *const kNames[] = {"a.mem", "b.mem", "c.mem", "stale.mem", "notes.txt
 const char *const kTargets[] = {"../../outside", "../../outside/o.txt", "../notes.txt", "/", "..", "../docs",
                                 "nowhere", "../../outside/b.mem"};
 
+// The fuzzer's own folder, removed as the process ends.
 QString Root()
 {
-    static const QString root = [] {
-        QByteArray path = QDir("/dev/shm").exists() ? "/dev/shm/fuzz-swap-XXXXXX" : "/tmp/fuzz-swap-XXXXXX";
-        FuzzCheck(::mkdtemp(path.data()) != nullptr);
-        std::atexit([] { QDir(Root()).removeRecursively(); });
-        return QFile::decodeName(path);
-    }();
-    return root;
+    static char path[64] = {};
+    if (path[0] == '\0') {
+        std::snprintf(path, sizeof path, "%s", QDir("/dev/shm").exists() ? "/dev/shm/fuzz-swap-XXXXXX" : "/tmp/fuzz-swap-XXXXXX");
+        FuzzCheck(::mkdtemp(path) != nullptr);
+        std::atexit([] { QDir(QFile::decodeName(path)).removeRecursively(); });
+    }
+    return QFile::decodeName(path);
 }
 
 void Put(const QString &path, const QByteArray &bytes)
@@ -265,6 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         bool failed = false;
         FolderSwap swap(destination, [&](const FolderSwap::Step &step) {
+            if (getenv("FUZZ_SWAP_SAY"))
+                fprintf(stderr, "call %d: %d %s\n", step.number, int(step.call), qPrintable(step.name));
             if (step.number >= dead)
                 return EIO;
             if (failMove && !failed && step.call == FolderSwap::Call::Rename && step.name == "c.mem") {

@@ -27,7 +27,7 @@ bool JournalPlainName(const QString &name)
            && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-QByteArray Numbers(std::initializer_list<qint64> values)
+QByteArray JournalNumbers(std::initializer_list<qint64> values)
 {
     QByteArray bytes;
     for (const qint64 value : values)
@@ -39,7 +39,7 @@ QByteArray EntryLine(const char *key, const FolderSwapJournal::Entry &entry)
 {
     const FileIdentity &id = entry.identity;
     return key + (' ' + JournalName(entry.name))
-           + Numbers({qint64(id.device), qint64(id.inode), id.size, id.modified}) + '\n';
+           + JournalNumbers({qint64(id.device), qint64(id.inode), id.size, id.modified}) + '\n';
 }
 
 // count numbers after the key's value; false when they are not all there.
@@ -62,8 +62,8 @@ bool ParseNumbers(const QList<QByteArray> &fields, qsizetype from, qsizetype cou
 QByteArray FolderSwapJournal::Bytes() const
 {
     QByteArray bytes = QByteArray(kJournalHead) + "\nstarted " + QByteArray::number(started) + "\nstaging"
-                       + Numbers({qint64(staging.device), qint64(staging.inode)}) + "\nold " + JournalName(old)
-                       + Numbers({qint64(oldFolder.device), qint64(oldFolder.inode)}) + '\n';
+                       + JournalNumbers({qint64(staging.device), qint64(staging.inode)}) + "\nold " + JournalName(old)
+                       + JournalNumbers({qint64(oldFolder.device), qint64(oldFolder.inode)}) + '\n';
     for (const Entry &entry : aside)
         bytes += EntryLine("aside", entry);
     for (const Entry &entry : in)
@@ -243,14 +243,14 @@ int Retire(FolderSwapDisk &disk, int staging)
 
 namespace {
 
-bool IsFile(const struct stat &status)
+bool ClearIsFile(const struct stat &status)
 {
     return S_ISREG(status.st_mode);
 }
 
 // The old files the journal names, found as it recorded them, and then
 // the folder once empty. False when anything else is in it.
-void Failed(Cleared &cleared, int error, const QByteArray &name)
+void ClearFailed(Cleared &cleared, int error, const QByteArray &name)
 {
     if (cleared.error == 0) {
         cleared.error = error;
@@ -266,23 +266,23 @@ void ClearOld(FolderSwapDisk &disk, int staging, const QByteArray &name, const F
     int error = 0;
     const int old = disk.OpenFolder(staging, name, error);
     if (old < 0)
-        return Failed(cleared, error, name);
+        return ClearFailed(cleared, error, name);
     QList<QByteArray> inside;
     bool ours = journal != nullptr && QFile::encodeName(journal->old) == name;
     struct stat status {};
     if (ours && !disk.Stat(old, {}, status, error))
-        Failed(cleared, error, name);
+        ClearFailed(cleared, error, name);
     if (ours) {
         const FileIdentity folder = FileIdentity::Of(status);
         ours = folder.device == journal->oldFolder.device && folder.inode == journal->oldFolder.inode;
     }
     if (cleared.error == 0 && !disk.List(old, inside, error))
-        Failed(cleared, error, name);
+        ClearFailed(cleared, error, name);
     bool clear = cleared.error == 0;
     for (const QByteArray &entry : inside) {
         bool recorded = false;
         if (ours && !disk.Stat(old, entry, status, error)) {
-            Failed(cleared, error, name + '/' + entry);
+            ClearFailed(cleared, error, name + '/' + entry);
             break;
         }
         if (ours) {
@@ -296,11 +296,11 @@ void ClearOld(FolderSwapDisk &disk, int staging, const QByteArray &name, const F
             continue;
         }
         if (!disk.Remove(old, entry, error))
-            Failed(cleared, error, name + '/' + entry);
+            ClearFailed(cleared, error, name + '/' + entry);
     }
     disk.Close(old);
     if (clear && cleared.error == 0 && !disk.RemoveFolder(staging, name, error))
-        Failed(cleared, error, name);
+        ClearFailed(cleared, error, name);
 }
 
 } // namespace
@@ -329,7 +329,7 @@ Cleared Clear(FolderSwapDisk &disk, int folder, const QByteArray &name, int stag
             continue;
         struct stat status {};
         if (!disk.Stat(staging, entry, status, error)) {
-            Failed(cleared, error, entry);
+            ClearFailed(cleared, error, entry);
             continue;
         }
         if (entry.startsWith(kOldPrefix) && S_ISDIR(status.st_mode)) {
@@ -337,13 +337,13 @@ Cleared Clear(FolderSwapDisk &disk, int folder, const QByteArray &name, int stag
             continue;
         }
         // A live journal is never cleared: its swap is not done.
-        if (!IsFile(status) || entry == FolderSwapJournal::kName) {
+        if (!ClearIsFile(status) || entry == FolderSwapJournal::kName) {
             if (cleared.foreign.isEmpty())
                 cleared.foreign = entry;
             continue;
         }
         if (!disk.Remove(staging, entry, error))
-            Failed(cleared, error, entry);
+            ClearFailed(cleared, error, entry);
     }
     if (cleared.error != 0 || !cleared.foreign.isEmpty())
         return cleared;

@@ -12,9 +12,11 @@
 // ends without a Commit removes its staging folder, wherever the
 // destination was renamed to meanwhile.
 //
-// A program killed in the middle leaves the staging folder behind; the
-// next tool that opens the folder calls Recover, which finishes or undoes
-// that swap by its journal, and Open refuses a folder where one is left.
+// The journal records each file it moves by what the move keeps of it
+// (device, inode, size, modification time). A program killed in the
+// middle leaves the staging folder behind; the next tool that opens the
+// folder calls Recover, which finishes or undoes that swap by its journal,
+// and Open refuses a folder where one is left.
 //
 // The reasons name the user's folder and the system's reason, never the
 // staging folder (except where old files could not be put back: they stay
@@ -25,15 +27,25 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class FolderSwapDisk;
+struct FolderSwapJournal;
 
 class FolderSwap {
 public:
-    // Tests only: asked before each step (making a folder, writing the
-    // journal, each rename forward or back, removing the staging folder
-    // after the last rename) with the step's number from 0; an errno other
-    // than 0 fails that step as the system would.
-    using Fault = std::function<int(int step)>;
+    // Tests only: asked before every call to the file system a swap or its
+    // recovery makes, numbered in order from 0, with the call and the name
+    // it concerns (empty for a folder held open); an errno other than 0
+    // fails that call as the system would.
+    enum class Call { Open, Lock, Stat, List, Read, MakeFolder, Write, Sync, Rename, Remove, RemoveFolder, Close };
+    struct Step {
+        int number = 0;
+        Call call = Call::Open;
+        QString name;
+    };
+    using Fault = std::function<int(const Step &step)>;
 
     // What Recover found in a folder and did.
     struct Recovery {
@@ -50,8 +62,11 @@ public:
     // made is finished; any other is undone (its new files back into its
     // staging folder, its old ones back in place), so no old file is lost;
     // a staging folder without a journal (killed while it was filled) is
-    // removed. A swap at work, in this program or another, is left alone.
-    // fault as for a swap: asked before each move and each removal.
+    // removed. It moves or removes only what it can prove a swap put there:
+    // a file whose identity its journal recorded, found as it was recorded,
+    // and the staging folder's own files; what it cannot prove stays where
+    // it is and the notice names it. A swap at work, in this program or
+    // another, is left alone. fault as for a swap.
     static Recovery Recover(const QString &folder, Fault fault = {});
 
     explicit FolderSwap(const QString &destination, Fault fault = {});
@@ -72,7 +87,10 @@ public:
     // names, and removes the destination's files named in stale that the set
     // does not replace. What lies in the way of a staged file must be a
     // file: a folder, a FIFO or a device of that name fails the swap before
-    // anything moves. A stale name that is no file is left alone.
+    // anything moves. A stale name that is no file is left alone. The
+    // destination is held against every other swap and recovery, in this
+    // program or another, from the journal to the cleanup: one that finds
+    // it held fails, and the folder is as it was.
     bool Commit(const QStringList &stale, QString *why = nullptr);
     // A failed Commit could not put every old file back: the folder is not
     // as it was (the reason says where they lie).
@@ -80,9 +98,9 @@ public:
 
 private:
     struct Move {
-        QByteArray from;
-        QByteArray to;
-        QString name;
+        int fromFolder;
+        int toFolder;
+        QByteArray name;
         bool in; // a new file into the destination; else an old one aside
     };
     // What an undo could not put back.
@@ -90,19 +108,17 @@ private:
         bool oldAside = false;  // an old file stays aside
         QString newFile;        // a new file stays in the destination
     };
-    bool Step(int &error);
-    bool WriteJournal(const QString &old, const QStringList &aside, const QStringList &staged, int &error);
-    void RemoveStaging();
-    bool Rename(const QByteArray &from, const QByteArray &to, const QString &name, bool in, int &error);
-    bool MoveAll(const QStringList &names, const QString &from, const QString &to, bool in, QString &failed,
-                 int &error);
-    Left Undo();
+    bool Fail(QString *why, unsigned id, int error);
+    Left Undo(const FolderSwapJournal &journal);
+    void RemoveStaging(const FolderSwapJournal *journal);
 
     QString m_destination; // with a trailing separator
     QString m_staging;     // with a trailing separator, empty until Open
-    int m_lock = -1;       // the staging folder, locked while the swap lives
-    Fault m_fault;
-    int m_step = 0;
+    QByteArray m_stagingName;
+    std::unique_ptr<FolderSwapDisk> m_disk;
+    int m_folder = -1;  // the destination, held open from Open on
+    int m_lock = -1;    // the staging folder, locked while the swap lives
+    int m_old = -1;     // the folder of the old files, during Commit
     std::vector<Move> m_moves; // done by this Commit, for its undo
     bool m_keepStaging = false;
 };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,9 @@ constexpr double kScanDirectoriesFrom = 2.898;
 constexpr uint32_t kScanPathFileType = 900;
 constexpr int kScanKnobName = 9;
 constexpr int kScanRole = Qt::UserRole + 2; // true: the file may not be checked
+// The objects of a file, and the names of a list, that the scan lists:
+// its rows, its time and its memory stay few however large the file.
+constexpr uint32_t kScanMostRows = 256;
 
 QString ScanFolderSeparated(const QString& folder)
 {
@@ -152,7 +156,7 @@ void CArchiveRestorationDlg::ScanFile(QTreeWidgetItem* row, const QString& path)
     }
     MemoryFileReader reader(bytes);
     std::vector<MemoryObject> objects;
-    const MemoryFileReader::Verdict verdict = reader.Judge(&objects);
+    const MemoryFileReader::Verdict verdict = reader.Judge(&objects, kScanMostRows);
     if (verdict == MemoryFileReader::Verdict::BadHeader || verdict == MemoryFileReader::Verdict::BadSum) {
         qDeleteAll(row->takeChildren());
         ScanChild(row, LoadString(IDS_RESTORATION_CORRUPTED));
@@ -191,12 +195,18 @@ void CArchiveRestorationDlg::ScanFile(QTreeWidgetItem* row, const QString& path)
         } else if (head.type == uint32_t(MemoryObjectType::NameLists)) {
             const uint32_t names = ScanBe32(body, 0);
             ScanChild(named, FormatString(IDS_RESTORATION_NAME_COUNT, {QString::number(names)}));
-            for (uint32_t i = 0; i < names && 4 + qsizetype(i + 1) * 8 <= body.size(); ++i) {
-                const QByteArray name = body.mid(4 + qsizetype(i) * 8, 8);
+            uint32_t listed = 0;
+            for (; listed < names && listed < kScanMostRows && 4 + qsizetype(listed + 1) * 8 <= body.size(); ++listed) {
+                const QByteArray name = body.mid(4 + qsizetype(listed) * 8, 8);
                 ScanChild(named, QString::fromLatin1(name.left(qsizetype(qstrnlen(name.constData(), 8)))));
             }
+            const uint32_t inBody = uint32_t(std::max<qsizetype>(0, (body.size() - 4) / 8));
+            if (std::min(names, inBody) > listed)
+                ScanChild(named, FormatString(IDS_RESTORATION_NOT_LISTED, {QString::number(std::min(names, inBody) - listed)}));
         }
     }
+    if (verdict != MemoryFileReader::Verdict::BadObject && head.count > objects.size())
+        ScanChild(count, FormatString(IDS_RESTORATION_NOT_LISTED, {QString::number(head.count - objects.size())}));
     // An object whose sum fails, or one that does not fit, ends the listing.
     if (verdict == MemoryFileReader::Verdict::BadObject) {
         ScanChild(count, LoadString(IDS_RESTORATION_CORRUPTED));

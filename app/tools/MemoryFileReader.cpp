@@ -51,7 +51,7 @@ MemoryFileReader::Next MemoryFileReader::NextObject(MemoryObject &object)
     return Next::Object;
 }
 
-MemoryFileReader::Verdict MemoryFileReader::Judge(std::vector<MemoryObject> *objects)
+MemoryFileReader::Verdict MemoryFileReader::Judge(std::vector<MemoryObject> *objects, size_t most)
 {
     if (!ReadHeader())
         return Verdict::BadHeader;
@@ -62,7 +62,7 @@ MemoryFileReader::Verdict MemoryFileReader::Judge(std::vector<MemoryObject> *obj
     while ((next = NextObject(object)) == Next::Object) {
         if (!object.checksumHolds)
             return Verdict::BadObject;
-        if (objects)
+        if (objects && objects->size() < most)
             objects->push_back(object);
     }
     return next == Next::End ? Verdict::Sound : Verdict::BadObject;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <cstdint>
 #include <vector>
 
 struct MemoryObject {
@@ -37,9 +38,10 @@ public:
     // The one judgement of a whole file, which the restoration's scan and
     // its restore share: Sound when the header fits, the file's sum holds
     // and every object the header counts is there whole with its own sum.
-    // The objects read whole before the first bad one go to objects.
+    // The objects read whole before the first bad one go to objects, the
+    // first most of them: every one is judged, only those are kept.
     enum class Verdict { Sound, BadHeader, BadSum, BadObject };
-    Verdict Judge(std::vector<MemoryObject> *objects = nullptr);
+    Verdict Judge(std::vector<MemoryObject> *objects = nullptr, size_t most = SIZE_MAX);
 
     // Path memory: the current path and the format, image and sequence knob
     // lists, each up to its first NUL; nothing when the file is too short.

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,11 +25,51 @@ namespace KilledSwap {
 // A fault hook that kills the process at step; every other step goes.
 inline FolderSwap::Fault At(int step)
 {
-    return [step](int at) {
-        if (at == step)
+    return [step](const FolderSwap::Step &at) {
+        if (at.number == step)
             ::kill(::getpid(), SIGKILL);
         return 0;
     };
+}
+
+// The call of a swap that does what to name, the nth such (from 0).
+struct Call {
+    FolderSwap::Call call;
+    QString name; // a prefix when it ends in '*'
+    int nth = 0;
+};
+
+// A hook that gives each Call its step as the swap reaches it: fault(step
+// number, which of calls it is, or -1).
+inline FolderSwap::Fault When(const std::vector<Call> &calls, const std::function<int(int, int)> &fault)
+{
+    auto seen = std::make_shared<std::map<int, int>>();
+    return [calls, fault, seen](const FolderSwap::Step &step) {
+        int which = -1;
+        for (int i = 0; i < int(calls.size()); ++i) {
+            const Call &c = calls[size_t(i)];
+            const bool named = c.name.endsWith('*') ? step.name.startsWith(c.name.chopped(1)) : step.name == c.name;
+            if (c.call == step.call && named && (*seen)[i]++ == c.nth)
+                which = i;
+        }
+        return fault(step.number, which);
+    };
+}
+
+// A hook that kills the process at the one call.
+inline FolderSwap::Fault At(const Call &call)
+{
+    return When({call}, [](int, int which) {
+        if (which == 0)
+            ::kill(::getpid(), SIGKILL);
+        return 0;
+    });
+}
+
+// A hook that fails the one call with error.
+inline FolderSwap::Fault Failing(const Call &call, int error)
+{
+    return When({call}, [error](int, int which) { return which == 0 ? error : 0; });
 }
 
 // Runs work in a child process; true when SIGKILL ended it.

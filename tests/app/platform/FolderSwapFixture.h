@@ -12,6 +12,9 @@
 
 #include <map>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using SwapFolder = std::map<QString, QByteArray>; // name -> bytes; a folder's as "<folder>"
 
 class FolderSwapFixture : public PlatformTest {
@@ -29,6 +32,20 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // Writes path over as the swap wrote it: its modification time kept.
+    static void Rewrite(const QString &path, const QByteArray &bytes, const struct timespec &modified)
+    {
+        ASSERT_TRUE(!QFileInfo::exists(path) || QFile::remove(path));
+        Put(path, bytes);
+        const struct timespec times[2] = {modified, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    static struct timespec Modified(const QString &path)
+    {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        return status.st_mtim;
     }
     // Every entry, hidden ones too.
     static SwapFolder Read(const QString &folder)

@@ -7,7 +7,10 @@
 #include "KilledSwap.h"
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -67,16 +70,19 @@ protected:
     }
 };
 
-// The swap's steps: 0 the staging folder, 1 the folder for the old files,
-// 2 the journal, 3-5 a.mem, b.mem and stale.mem aside, 6-8 a.mem, c.mem
-// and d.mem in, 9 the removal of the staging folder.
+using Call = FolderSwap::Call;
+using KilledSwap::At;
+
 TEST_F(FolderSwapRecoveryTest, ASwapKilledAtAnyStepIsFinishedOrUndoneAndToldOnce)
 {
-    const auto killAt = [](int step) { return KilledSwap::At(step); };
-    // c.mem in fails; its undo moves a.mem out (8), then stale.mem (9),
-    // b.mem (10) and a.mem (11) back.
-    const auto undoKilledAt = [](int step) {
-        return FolderSwap::Fault([step](int at) { return at == 7 ? EIO : KilledSwap::At(step)(at); });
+    // c.mem in fails; its undo moves a.mem out, then stale.mem, b.mem and
+    // a.mem back.
+    const auto undoKilledAt = [](const KilledSwap::Call &call) {
+        return KilledSwap::When({{Call::Rename, "c.mem"}, call}, [](int, int which) {
+            if (which == 1)
+                ::kill(::getpid(), SIGKILL);
+            return which == 0 ? EIO : 0;
+        });
     };
     const struct {
         const char *what;
@@ -85,19 +91,25 @@ TEST_F(FolderSwapRecoveryTest, ASwapKilledAtAnyStepIsFinishedOrUndoneAndToldOnce
         Told told;
         bool done;  // the folder ends wholly new
     } rows[] = {
-        {"before the staging folder", killAt(0), -1, Told::Nothing, false},
-        {"while the staging folder is filled", killAt(-1), 1, Told::Leftovers, false},
-        {"before the folder for the old files", killAt(1), -1, Told::Leftovers, false},
-        {"before the journal", killAt(2), -1, Told::Leftovers, false},
-        {"before the first move", killAt(3), -1, Told::Leftovers, false},
-        {"before b.mem goes aside", killAt(4), -1, Told::Back, false},
-        {"before stale.mem goes aside", killAt(5), -1, Told::Back, false},
-        {"before a.mem comes in", killAt(6), -1, Told::Back, false},
-        {"before c.mem comes in", killAt(7), -1, Told::Back, false},
-        {"before d.mem comes in", killAt(8), -1, Told::Back, false},
-        {"after the last move", killAt(9), -1, Told::Forward, true},
-        {"in the undo of a failed move, before stale.mem goes back", undoKilledAt(9), -1, Told::Back, false},
-        {"in the undo of a failed move, before a.mem goes back", undoKilledAt(11), -1, Told::Back, false},
+        {"before the staging folder", At({Call::MakeFolder, ".zot-swap-*"}), -1, Told::Nothing, false},
+        {"before the staging folder's mark", At({Call::Open, ".zot-staging*"}), -1, Told::Leftovers, false},
+        {"while the staging folder is filled", At(-1), 1, Told::Leftovers, false},
+        {"before the folder for the old files", At({Call::MakeFolder, ".old-*"}), -1, Told::Leftovers, false},
+        {"before the journal", At({Call::Open, ".zot-journal-new"}), -1, Told::Leftovers, false},
+        {"before the journal is in place", At({Call::Rename, ".zot-journal-new"}), -1, Told::Leftovers, false},
+        {"before the first move", At({Call::Rename, "a.mem"}), -1, Told::Leftovers, false},
+        {"before b.mem goes aside", At({Call::Rename, "b.mem"}), -1, Told::Back, false},
+        {"before stale.mem goes aside", At({Call::Rename, "stale.mem"}), -1, Told::Back, false},
+        {"before a.mem comes in", At({Call::Rename, "a.mem", 1}), -1, Told::Back, false},
+        {"before c.mem comes in", At({Call::Rename, "c.mem"}), -1, Told::Back, false},
+        {"before d.mem comes in", At({Call::Rename, "d.mem"}), -1, Told::Back, false},
+        {"after the last move", At({Call::Rename, ".zot-journal"}), -1, Told::Forward, true},
+        {"as the old files go", At({Call::Remove, "b.mem"}), -1, Told::Leftovers, true},
+        {"as the journal goes", At({Call::Remove, ".zot-journal-done"}), -1, Told::Leftovers, true},
+        {"in the undo of a failed move, before stale.mem goes back", undoKilledAt({Call::Rename, "stale.mem", 1}), -1,
+         Told::Back, false},
+        {"in the undo of a failed move, before a.mem goes back", undoKilledAt({Call::Rename, "a.mem", 3}), -1,
+         Told::Back, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -112,25 +124,34 @@ TEST_F(FolderSwapRecoveryTest, ASwapKilledAtAnyStepIsFinishedOrUndoneAndToldOnce
 // first of the staging folder.
 TEST_F(FolderSwapRecoveryTest, ARecoveryKilledAtAnyStepIsMendedByTheNext)
 {
-    // Killed before d.mem came in, its undo: c.mem (0) and a.mem (1) out,
-    // stale.mem (2), b.mem (3) and a.mem (4) back, the journal (5), the
-    // staging folder (6). Killed after the last move: the journal (0), the
-    // staging folder (1).
+    // Killed before d.mem came in, its undo: c.mem and a.mem out,
+    // stale.mem, b.mem and a.mem back, the journal, the staging folder.
+    // Killed after the last move: the journal, the staging folder.
+    const KilledSwap::Call beforeD{Call::Rename, "d.mem"};
+    const KilledSwap::Call afterAll{Call::Rename, ".zot-journal"};
     const struct {
-        int swapStep;
-        int recoveryStep;
+        KilledSwap::Call swap;
+        KilledSwap::Call recovery;
         Told told;
         bool done;
     } rows[] = {
-        {8, 0, Told::Back, false},      {8, 1, Told::Back, false},      {8, 2, Told::Back, false},
-        {8, 3, Told::Back, false},      {8, 4, Told::Back, false},      {8, 5, Told::Leftovers, false},
-        {8, 6, Told::Leftovers, false}, {9, 0, Told::Forward, true},    {9, 1, Told::Leftovers, true},
+        {beforeD, {Call::Rename, "c.mem"}, Told::Back, false},
+        {beforeD, {Call::Rename, "a.mem"}, Told::Back, false},
+        {beforeD, {Call::Rename, "stale.mem"}, Told::Back, false},
+        {beforeD, {Call::Rename, "b.mem"}, Told::Back, false},
+        {beforeD, {Call::Rename, "a.mem", 1}, Told::Back, false},
+        {beforeD, {Call::Rename, ".zot-journal"}, Told::Leftovers, false},
+        {beforeD, {Call::RemoveFolder, ".zot-swap-*"}, Told::Leftovers, false},
+        {afterAll, {Call::Rename, ".zot-journal"}, Told::Forward, true},
+        {afterAll, {Call::Remove, "a.mem"}, Told::Leftovers, true},
+        {afterAll, {Call::RemoveFolder, ".zot-swap-*"}, Told::Leftovers, true},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(testing::Message() << "swap killed at " << row.swapStep << ", recovery at " << row.recoveryStep);
+        SCOPED_TRACE(testing::Message() << "swap killed at " << row.swap.name.toStdString() << ", recovery at "
+                                        << row.recovery.name.toStdString() << " " << row.recovery.nth);
         Reset();
-        ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, KilledSwap::At(row.swapStep)));
-        ASSERT_TRUE(KilledSwap::InChild([&] { FolderSwap::Recover(destination, KilledSwap::At(row.recoveryStep)); }));
+        ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, At(row.swap)));
+        ASSERT_TRUE(KilledSwap::InChild([&] { FolderSwap::Recover(destination, At(row.recovery)); }));
         ExpectMendedOnce(row.told, row.done ? kAfter : kBefore);
     }
 }
@@ -143,6 +164,7 @@ TEST_F(FolderSwapRecoveryTest, AFolderThatCannotBeMendedLosesNoOldFile)
                           + "\", and the folder could not be mended: ";
     const QString journal = "/.zot-journal";
     QByteArray saved;
+    struct timespec written {};
     const struct {
         const char *what;
         std::function<void()> spoil;
@@ -155,7 +177,7 @@ TEST_F(FolderSwapRecoveryTest, AFolderThatCannotBeMendedLosesNoOldFile)
          [&] { return "\"" + destination + "/b.mem\" could not be moved back: File exists"; }, [&] { return Old(); }, {},
          [&] { ASSERT_TRUE(QFile::remove(destination + "/b.mem")); }},
         {"a move back fails", [] {}, [&] { return "\"" + destination + "/a.mem\" could not be moved back: Input/output error"; },
-         [&] { return Old(); }, [](int step) { return step == 0 ? EIO : 0; }, [] {}},
+         [&] { return Old(); }, KilledSwap::Failing({Call::Rename, "a.mem"}, EIO), [] {}},
         {"the journal is damaged",
          [&] {
              QFile file(Staging() + journal);
@@ -164,24 +186,21 @@ TEST_F(FolderSwapRecoveryTest, AFolderThatCannotBeMendedLosesNoOldFile)
              ASSERT_TRUE(file.resize(saved.size() / 2));
          },
          [&] { return "its record \"" + Staging() + journal + "\" cannot be read"; }, [&] { return Staging(); }, {},
-         [&] {
-             QFile file(Staging() + journal);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             ASSERT_EQ(file.write(saved), saved.size());
-         }},
+         [&] { Rewrite(Staging() + journal, saved, written); }},
         {"old files and no journal", [&] { ASSERT_TRUE(QFile::remove(Staging() + journal)); },
          [&] { return "\"" + Old() + "\" holds old files but no record of where they belong"; }, [&] { return Old(); },
-         {}, [&] { Put(Staging() + journal, saved); }},
+         {}, [&] { Rewrite(Staging() + journal, saved, written); }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         Reset();
         // Killed once a.mem came in: a.mem, b.mem and stale.mem lie aside.
-        ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, KilledSwap::At(7)));
+        ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, At({Call::Rename, "c.mem"})));
         {
             QFile file(Staging() + journal);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             saved = file.readAll();
+            written = Modified(Staging() + journal);
         }
         row.spoil();
         const QString kept = row.kept();
@@ -217,7 +236,9 @@ TEST_F(FolderSwapRecoveryTest, ASwapAtWorkIsLeftAlone)
     const FolderSwap::Recovery recovery = FolderSwap::Recover(destination);
     EXPECT_EQ(recovery.outcome, Outcome::None);
     EXPECT_EQ(recovery.notice, QString());
-    EXPECT_EQ(Read(swap.Staging()), kStaged);
+    SwapFolder staged = Read(swap.Staging());
+    std::erase_if(staged, [](const auto &entry) { return entry.first.startsWith(".zot-staging-"); }); // its mark
+    EXPECT_EQ(staged, kStaged);
     EXPECT_TRUE(swap.Commit(kStale, &why)) << why.toStdString();
     EXPECT_EQ(Read(destination), kAfter);
 }
@@ -229,6 +250,78 @@ TEST_F(FolderSwapRecoveryTest, TwoKilledFillsAreToldOnce)
         ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, KilledSwap::At(-1), 2));
     ASSERT_EQ(QDir(destination).entryList({".zot-swap-*"}, QDir::Dirs | QDir::Hidden).size(), 2);
     ExpectMendedOnce(Told::Leftovers, kBefore);
+}
+
+} // namespace
+
+namespace {
+
+// A real kill at every call a swap makes to the file system, and at every
+// call of the recovery that follows each of them (a swap whose move fails
+// and is undone too): the next recovery leaves the old set or the new one,
+// whole and with nothing hidden beside it, and the folder takes the next
+// swap.
+TEST_F(FolderSwapRecoveryTest, AKillAtEveryCallOfASwapOrItsRecoveryEndsInOneWholeSet)
+{
+    const SwapFolder third = {{"a.mem", "third a"}, {"c.mem", "third c"}};
+    const SwapFolder afterThird = {{"a.mem", "third a"}, {"c.mem", "third c"}, {"notes.txt", "mine"}};
+    const QStringList thirdStale = kStale + QStringList{"d.mem"};
+    const struct {
+        const char *what;
+        std::function<int(const FolderSwap::Step &)> fault; // before the kill
+    } swaps[] = {
+        {"a swap", {}},
+        {"a swap whose move of c.mem fails",
+         KilledSwap::Failing({FolderSwap::Call::Rename, "c.mem"}, EIO)},
+    };
+    // In memory where there is such a folder: the swap flushes to the disk
+    // at every step, and the sweep is thousands of swaps.
+    QTemporaryDir memory(QDir("/dev/shm").exists() ? "/dev/shm/zot-swap-sweep-XXXXXX" : TempPath("sweep-XXXXXX"));
+    ASSERT_TRUE(memory.isValid());
+    destination = memory.path() + "/dest";
+    int kills = 0;
+    for (const auto &swap : swaps) {
+        for (int at = 0;; ++at) {
+            const auto killedAt = [&](int step) {
+                return FolderSwap::Fault([fault = swap.fault, step](const FolderSwap::Step &s) {
+                    KilledSwap::At(step)(s);
+                    return fault ? fault(s) : 0;
+                });
+            };
+            Reset();
+            const bool swapKilled = KilledSwap::Swap(destination, kStaged, kStale, killedAt(at));
+            for (int recoveryAt = 0; swapKilled; ++recoveryAt) {
+                SCOPED_TRACE(testing::Message() << swap.what << " killed at call " << at << ", its recovery at "
+                                                << recoveryAt);
+                if (recoveryAt > 0) {
+                    Reset();
+                    ASSERT_TRUE(KilledSwap::Swap(destination, kStaged, kStale, killedAt(at)));
+                }
+                const bool recoveryKilled
+                    = KilledSwap::InChild([&] { FolderSwap::Recover(destination, KilledSwap::At(recoveryAt)); });
+                ++kills;
+                const FolderSwap::Recovery recovery = FolderSwap::Recover(destination);
+                ASSERT_NE(recovery.outcome, Outcome::NotMended) << recovery.notice.toStdString();
+                const SwapFolder now = Read(destination);
+                ASSERT_TRUE(now == kBefore || now == kAfter) << testing::PrintToString(now);
+                QString why;
+                {
+                    FolderSwap next(destination);
+                    ASSERT_TRUE(next.Open(&why)) << why.toStdString();
+                    for (const auto &[name, bytes] : third)
+                        Put(next.Staging() + name, bytes);
+                    ASSERT_TRUE(next.Commit(thirdStale, &why)) << why.toStdString();
+                }
+                ASSERT_EQ(Read(destination), afterThird);
+                if (!recoveryKilled)
+                    break;
+            }
+            if (!swapKilled)
+                break; // past its last call
+            ++kills;
+        }
+    }
+    EXPECT_GT(kills, 1000);
 }
 
 } // namespace

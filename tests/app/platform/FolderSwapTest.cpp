@@ -3,11 +3,14 @@
 // the reason names the user's folder and the system's reason.
 #include "FolderSwapFixture.h"
 
+#include "KilledSwap.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -17,45 +20,86 @@ using Folder = SwapFolder;
 
 class FolderSwapTest : public FolderSwapFixture {};
 
+using Call = FolderSwap::Call;
+
 TEST_F(FolderSwapTest, EveryFileIsReplacedOrNone)
 {
-    // The steps in order: the staging folder, the folder for the old files,
-    // the journal, a.mem, b.mem and stale.mem aside, a.mem, c.mem and d.mem
-    // in; then the removal of the staging folder, which fails nothing.
+    // The steps that can fail it: the staging folder, the folder for the
+    // old files, the journal, a.mem, b.mem and stale.mem aside, a.mem,
+    // c.mem and d.mem in.
     const QString kept = " The folder \"" + destination + "\" is as it was.";
     const struct {
         const char *step;
+        KilledSwap::Call call;
         QString why;
     } rows[] = {
-        {"staging folder", "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
-        {"folder for the old files",
+        {"staging folder", {Call::MakeFolder, ".zot-swap-*"},
          "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
-        {"journal", "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
-        {"a.mem aside", "\"" + destination + "/a.mem\" could not be replaced: Input/output error." + kept},
-        {"b.mem aside", "\"" + destination + "/b.mem\" could not be replaced: Input/output error." + kept},
-        {"stale.mem aside", "\"" + destination + "/stale.mem\" could not be replaced: Input/output error." + kept},
-        {"a.mem in", "\"" + destination + "/a.mem\" could not be replaced: Input/output error." + kept},
-        {"c.mem in", "\"" + destination + "/c.mem\" could not be replaced: Input/output error." + kept},
-        {"d.mem in", "\"" + destination + "/d.mem\" could not be replaced: Input/output error." + kept},
+        {"folder for the old files", {Call::MakeFolder, ".old-*"},
+         "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
+        {"journal", {Call::Write, ".zot-journal-new"},
+         "No new files could be made in \"" + destination + "\": Input/output error. The folder is as it was."},
+        {"a.mem aside", {Call::Rename, "a.mem"}, "\"" + destination + "/a.mem\" could not be replaced: Input/output error." + kept},
+        {"b.mem aside", {Call::Rename, "b.mem"}, "\"" + destination + "/b.mem\" could not be replaced: Input/output error." + kept},
+        {"stale.mem aside", {Call::Rename, "stale.mem"},
+         "\"" + destination + "/stale.mem\" could not be replaced: Input/output error." + kept},
+        {"a.mem in", {Call::Rename, "a.mem", 1}, "\"" + destination + "/a.mem\" could not be replaced: Input/output error." + kept},
+        {"c.mem in", {Call::Rename, "c.mem"}, "\"" + destination + "/c.mem\" could not be replaced: Input/output error." + kept},
+        {"d.mem in", {Call::Rename, "d.mem"}, "\"" + destination + "/d.mem\" could not be replaced: Input/output error." + kept},
     };
-    for (int failing = 0; failing < int(std::size(rows)); ++failing) {
-        SCOPED_TRACE(rows[failing].step);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.step);
         QString why;
         {
-            FolderSwap swap(destination, [failing](int step) { return step == failing ? EIO : 0; });
+            FolderSwap swap(destination, KilledSwap::Failing(row.call, EIO));
             EXPECT_FALSE(Swap(swap, why));
         }
-        EXPECT_EQ(why, rows[failing].why);
+        EXPECT_EQ(why, row.why);
         EXPECT_EQ(Read(destination), kBefore) << "as it was, and nothing of the swap left";
     }
     // No failure: the new set, the stale files gone, the user's file kept.
     QString why;
     {
-        const int steps = int(std::size(rows)) + 1; // and the removal
-        FolderSwap swap(destination, [=](int step) { return step < steps ? 0 : EIO; });
+        FolderSwap swap(destination);
         EXPECT_TRUE(Swap(swap, why)) << why.toStdString();
     }
     EXPECT_EQ(Read(destination), kAfter);
+}
+
+// Any one call to the file system failing, each in turn: the swap fails
+// with the folder as it was, or succeeds with the new set, and what a
+// failed cleanup left the next recovery takes away.
+TEST_F(FolderSwapTest, AnyCallThatFailsLeavesTheOldSetOrTheNew)
+{
+    int calls = 0;
+    {
+        FolderSwap swap(destination, [&](const FolderSwap::Step &step) {
+            calls = step.number + 1;
+            return 0;
+        });
+        QString why;
+        ASSERT_TRUE(Swap(swap, why)) << why.toStdString();
+    }
+    ASSERT_GT(calls, 30);
+    for (int failing = 0; failing < calls; ++failing) {
+        SCOPED_TRACE(failing);
+        ASSERT_TRUE(QDir(destination).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(destination));
+        for (const auto &[name, bytes] : kBefore)
+            Put(destination + "/" + name, bytes);
+        QString why;
+        bool done = false;
+        {
+            FolderSwap swap(destination, [failing](const FolderSwap::Step &step) { return step.number == failing ? EIO : 0; });
+            done = Swap(swap, why);
+        }
+        if (!done) {
+            EXPECT_EQ(Read(destination), kBefore) << why.toStdString();
+            EXPECT_TRUE(why.contains("Input/output error")) << why.toStdString();
+        }
+        FolderSwap::Recover(destination);
+        EXPECT_EQ(Read(destination), done ? kAfter : kBefore);
+    }
 }
 
 // An old file that cannot be put back is not lost: it stays aside, and the
@@ -65,9 +109,10 @@ TEST_F(FolderSwapTest, AnOldFileThatCannotGoBackIsKept)
     QString why;
     QString staging;
     {
-        // c.mem in fails (7); of the undo, the first move back (a.mem, 8)
-        // goes and the second (stale.mem, 9) fails.
-        FolderSwap swap(destination, [](int step) { return step == 7 || step == 9 ? EIO : 0; });
+        // c.mem in fails; of the undo, the first move back (a.mem) goes and
+        // the second (stale.mem) fails.
+        FolderSwap swap(destination, KilledSwap::When({{Call::Rename, "c.mem"}, {Call::Rename, "stale.mem", 1}},
+                                                      [](int, int which) { return which >= 0 ? EIO : 0; }));
         EXPECT_FALSE(Swap(swap, why));
         staging = swap.Staging();
     }
@@ -151,23 +196,36 @@ TEST_F(FolderSwapTest, AReadOnlyFolderIsLeftAsItWas)
 // and the reason names what is where.
 TEST_F(FolderSwapTest, AnUndoThatFailsAnywhereLosesNoOldFile)
 {
-    // Moves 3-5 put a.mem, b.mem and stale.mem aside, 6-8 bring a.mem,
+    // Moves 0-2 put a.mem, b.mem and stale.mem aside, 3-5 bring a.mem,
     // c.mem and d.mem in. The undo's steps follow the failing move: each
     // move back, then the removal of a new file that could not go back
     // and has no old one to come back over it (c.mem, d.mem).
+    const KilledSwap::Call moves[] = {{Call::Rename, "a.mem"}, {Call::Rename, "b.mem"}, {Call::Rename, "stale.mem"},
+                                      {Call::Rename, "a.mem", 1}, {Call::Rename, "c.mem"}, {Call::Rename, "d.mem"}};
     std::map<QString, int> outcomes; // how often each ended, for the table's reach
-    for (int failing = 3; failing <= 8; ++failing) {
-        const int undoSteps = (failing - 3) + std::max(0, failing - 6);
+    for (int failing = 0; failing < 6; ++failing) {
+        const int undoSteps = failing + std::max(0, failing - 3);
         for (unsigned mask = 1; mask < (1u << undoSteps); ++mask) {
             SCOPED_TRACE("move " + std::to_string(failing) + ", undo steps failing " + std::to_string(mask));
-            const auto fails = [=](int step) {
-                const int undo = step - failing - 1;
-                return step == failing || (undo >= 0 && undo < undoSteps && (mask & (1u << undo)) != 0);
+            // The undo's renames and removals after the failing move, counted.
+            auto after = std::make_shared<int>(-1);
+            const auto fault = KilledSwap::When({moves[failing]}, [=](int, int which) { return which; });
+            const auto fails = [=](const FolderSwap::Step &step) {
+                if (fault(step) == 0) {
+                    *after = 0;
+                    return true;
+                }
+                if (step.call == Call::Rename && step.name == ".zot-journal")
+                    *after = undoSteps; // the undo is over: the cleanup follows
+                if (*after < 0 || (step.call != Call::Rename && step.call != Call::Remove))
+                    return false;
+                const int undo = (*after)++;
+                return undo < undoSteps && (mask & (1u << undo)) != 0;
             };
             QString why;
             QString staging;
             {
-                FolderSwap swap(destination, [&](int step) { return fails(step) ? EIO : 0; });
+                FolderSwap swap(destination, [&](const FolderSwap::Step &step) { return fails(step) ? EIO : 0; });
                 EXPECT_FALSE(Swap(swap, why));
                 staging = swap.Staging();
             }

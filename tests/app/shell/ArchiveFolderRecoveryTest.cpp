@@ -77,13 +77,12 @@ QStringList RecoveryTree(const QString &folder)
 }
 
 // The folder as the kill left it: the new dir.mem in, every old file aside
-// (the staging folder, the folder for the old files, the journal, five
-// moves aside and dir.mem's in come before the kill).
+// (killed as format.mem comes in, after the five moves aside and dir.mem's in).
 void KillReplacement(const QString &folder)
 {
     for (const auto &[name, bytes] : kRecoveryOld)
         RecoveryPut(folder + name, bytes);
-    ASSERT_TRUE(KilledSwap::Swap(folder, kRecoveryNew, RecoveryMemoryNames(), KilledSwap::At(9)));
+    ASSERT_TRUE(KilledSwap::Swap(folder, kRecoveryNew, RecoveryMemoryNames(), KilledSwap::At({FolderSwap::Call::Rename, "format.mem", 1})));
     ASSERT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"dir.mem"});
 }
 

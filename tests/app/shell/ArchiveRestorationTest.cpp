@@ -5,7 +5,9 @@
 #include "ArchiveImages.h"
 #include "CArchiveRestorationDlg.h"
 #include "CGenerator.h"
+#include "MemoryFileWriter.h"
 #include "MemoryFiles.h"
+#include "MemoryRecords.h"
 #include "StatePictureIcon.h"
 #include "ShellTestSupport.h"
 #include "SystemRecord.h"
@@ -310,6 +312,45 @@ TEST_F(ArchiveRestorationTest, ConvertIsRefusedForTheDataFolderThroughALink)
     tool.OnConvert();
     EXPECT_EQ(LogLines(tool).last(), "Nothing to do, data already at desired version!");
     EXPECT_FALSE(QDir(tempDir.path() + "/other").exists());
+}
+
+// A huge list of names and a file of many objects: the scan lists the
+// first of each and says how many more there are, so its rows (and its
+// time and memory) stay few however large the file.
+TEST_F(ArchiveRestorationTest, TheScanListsTheFirstOfAHugeFilesObjectsAndNames)
+{
+    MemoryFileWriter lists(MemoryObjectType::NameLists);
+    lists.BeginObject("fmt");
+    lists.AppendU32(100000);
+    QByteArray names;
+    for (int i = 0; i < 100000; ++i)
+        names += PaddedName("n" + QByteArray::number(i));
+    lists.Append(names);
+    lists.EndObject();
+    Put("dir.mem", lists.Finish());
+    MemoryFileWriter formats(MemoryObjectType::NameLists);
+    for (int i = 0; i < 1000; ++i) {
+        formats.BeginObject("o" + QByteArray::number(i));
+        formats.AppendU32(0);
+        formats.EndObject();
+    }
+    Put("format.mem", formats.Finish());
+    CArchiveRestorationDlg tool(window.get());
+    tool.ScanFolder(folder);
+    ASSERT_EQ(tool.Tree()->topLevelItemCount(), 2);
+
+    QTreeWidgetItem *many = tool.Tree()->topLevelItem(0)->child(1);
+    ASSERT_EQ(many->text(0), "Object Count: 1000");
+    ASSERT_EQ(many->childCount(), 257);
+    EXPECT_EQ(many->child(255)->text(0), "o255");
+    EXPECT_EQ(many->child(256)->text(0), "... and 744 more");
+
+    QTreeWidgetItem *list = tool.Tree()->topLevelItem(1)->child(1)->child(0);
+    ASSERT_EQ(list->text(0), "fmt");
+    ASSERT_EQ(list->childCount(), 258);
+    EXPECT_EQ(list->child(0)->text(0), "Name count: 100000");
+    EXPECT_EQ(list->child(256)->text(0), "n255");
+    EXPECT_EQ(list->child(257)->text(0), "... and 99744 more");
 }
 
 } // namespace

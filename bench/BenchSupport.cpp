@@ -6,6 +6,7 @@
 #include "line_floor_peer.h"
 
 #include <QDialog>
+#include <QSettings>
 
 #include <algorithm>
 #include <cstdio>
@@ -132,4 +133,10 @@ double PeerSeconds(const std::string &comPath, int rate, const Figures &f, int r
     ::close(fd);
     std::sort(seconds.begin(), seconds.end());
     return seconds[seconds.size() / 2] + f.waits;
+}
+
+BenchProfile::BenchProfile()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.path());
 }

@@ -4,6 +4,8 @@
 // against the simulator beside the time the line itself would need.
 
 #include "Prompts.h"
+
+#include <QTemporaryDir>
 #include "gensim/Generator.h"
 #include "gensim/Trace.h"
 
@@ -13,6 +15,17 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The profile a benchmark's windows save to (sizes, folders): a temporary
+// folder of its own while it exists, never the user's.
+class BenchProfile {
+public:
+    BenchProfile();
+    QString Path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+};
 
 // The port dialog chooses "Serial 1"; other dialogs end with otherDialogs;
 // a box is answered boxAnswer (counted and printed), a save offer with No.

@@ -16,8 +16,6 @@
 
 #include <QApplication>
 #include <QListWidget>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -84,10 +82,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetNumericLocale();
-    // The view saves its size when it goes: keep that out of the user's profile.
-    QTemporaryDir profile;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profile.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
+    const BenchProfile profile; // the windows save their sizes and folders there
     BenchPrompter prompter;
     prompter.boxAnswer = IDYES; // the detailed scan's question
     InstallPrompter(&prompter);

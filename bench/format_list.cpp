@@ -23,8 +23,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -183,21 +181,18 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetNumericLocale();
-    // The view saves its size and the dialog its folder: keep them out of the user's profile.
-    QTemporaryDir profile;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profile.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
+    const BenchProfile profile; // the windows save their sizes and folders there
     ListPrompter prompter;
     InstallPrompter(&prompter);
     std::printf("a .fls file of 450 formats the generator holds, at %d baud, %d runs\n", rate, runs);
     for (const BenchLine &line : kBenchLines) {
-        if (!RunLoad(line, rate, runs, prompter, profile.path()) || prompter.boxes != 0) {
+        if (!RunLoad(line, rate, runs, prompter, profile.Path()) || prompter.boxes != 0) {
             std::fprintf(stderr, "%s: the load failed\n", line.name);
             return 1;
         }
     }
     InstallPrompter(nullptr);
-    if (!RunPrint(runs, profile.path())) {
+    if (!RunPrint(runs, profile.Path())) {
         std::fprintf(stderr, "the printout failed\n");
         return 1;
     }

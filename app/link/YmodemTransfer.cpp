@@ -216,7 +216,10 @@ bool YmodemTransfer::ShowStatus(int kind, long count, const QString& text)
         break;
     case kYmodemBytesSent: status = FormatString(IDS_YMODEM_BYTES_SENT, {number}); break;
     case kYmodemBytesReceived: status = FormatString(IDS_YMODEM_BYTES_RECEIVED, {number}); break;
-    case kYmodemError: status = FormatString(IDS_YMODEM_ERROR_IN_BLOCK, {text, number}); break;
+    case kYmodemError:
+        // A reason that is a sentence loses its full stop where the line goes on.
+        status = FormatString(IDS_YMODEM_ERROR_IN_BLOCK, {text.endsWith(u'.') ? text.chopped(1) : text, number});
+        break;
     default: break;
     }
     if (PortWorker::OnPortThread())

@@ -67,6 +67,7 @@ private:
         QString why;              // empty: the first command the generator did not take
         bool regain = false;      // the generator may be at its commands with part of the image
         bool stillTaking = false; // it waits for the rest of the image: nothing reaches its commands
+        bool cancelled = false;   // the user's Cancel, in the middle of an image
     };
     struct Placement {
         int x = 0;
@@ -85,6 +86,11 @@ private:
     void Download(CGeneratorView *view, CGenerator &gen);
     BoardResult DownloadSerial(CGenerator &gen, int board, CardStream *card, Failure &failure);
     void ShowFailure(CGenerator &gen, const Failure &failure, const QString &command);
+    void PutBackAfterCancel(CGenerator &gen);
+    // Outputs on and board mode off again, if this download changed them:
+    // at once, or at the reconnect when the generator does not answer. The
+    // sentence that says which, or empty.
+    QString PutOutputsBack(CGenerator &gen, bool answering);
     void DownloadPci(CGenerator &gen);
     bool SetLut(CGenerator &gen, CProgressDlg &progress);
     void Refuse(const QString &path);

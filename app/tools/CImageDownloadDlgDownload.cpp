@@ -189,6 +189,8 @@ void CImageDownloadDlg::Download(CGeneratorView *view, CGenerator &gen)
             }
         }
     }
+    if (result == BoardResult::Stopped && failure.cancelled)
+        PutBackAfterCancel(gen);
     if (result != BoardResult::Failed)
         return;
     const std::optional<CommandFailure> command = failures.Take();
@@ -210,30 +212,53 @@ void CImageDownloadDlg::ShowFailure(CGenerator &gen, const Failure &failure, con
     } else if (failure.regain) {
         answering = gen.RegainCommands();
     }
-    QString outputs;
-    if (m_outputsOff) {
-        const bool multiBoard = m_multiBoard;
-        const auto putBack = [&gen, multiBoard] {
-            gen.CmdOutgOn(true, false);
-            gen.CmdAllu();
-            if (multiBoard) {
-                gen.Delay(1.0);
-                gen.CmdSbnk();
-            }
-        };
-        if (answering)
-            putBack();
-        else
-            gen.CloseAfterReconnect(putBack);
-        outputs = LoadString(answering ? IDS_IMGDL_OUTPUTS_BACK : IDS_IMGDL_OUTPUTS_AT_RECONNECT);
-        m_outputsOff = false;
-    }
+    const QString outputs = PutOutputsBack(gen, answering);
     const QString why = failure.why.isEmpty() ? command : failure.why;
     const QString text = m_multiBoard
                              ? FormatString(IDS_IMGDL_BOARD_FAILED,
                                             {LoadString(IDS_IMGDL_RED + unsigned(failure.board)), why, outputs})
                              : FormatString(IDS_IMGDL_DOWNLOAD_FAILED, {why, outputs});
     MessageBox(this, PromptText(text.trimmed()), PromptText(IDS_ERROR), MB_OK | MB_ICONSTOP);
+}
+
+QString CImageDownloadDlg::PutOutputsBack(CGenerator &gen, bool answering)
+{
+    if (!m_outputsOff)
+        return {};
+    const bool multiBoard = m_multiBoard;
+    const auto putBack = [&gen, multiBoard] {
+        gen.CmdOutgOn(true, false);
+        gen.CmdAllu();
+        if (multiBoard) {
+            gen.Delay(1.0);
+            gen.CmdSbnk(); // it toggles: the next download's turns it on again
+        }
+    };
+    if (answering)
+        putBack();
+    else
+        gen.CloseAfterReconnect(putBack);
+    m_outputsOff = false;
+    return LoadString(answering ? IDS_IMGDL_OUTPUTS_BACK : IDS_IMGDL_OUTPUTS_AT_RECONNECT);
+}
+
+// Cancelled in the middle of an image, the generator waits for the rest of
+// it until it gives the download up; then it takes commands again, and its
+// outputs and board mode go back as after a failure. Only a generator that
+// does not answer then is told of, in one box.
+void CImageDownloadDlg::PutBackAfterCancel(CGenerator &gen)
+{
+    if (!m_outputsOff)
+        return;
+    constexpr double kGivesUpSeconds = 6.0; // a generator drops a download 5 s after its last byte
+    CProgressDlg waiting(this, false);
+    waiting.SetStatus(IDC_STATUS1, LoadString(IDS_IMGDL_CANCEL_WAIT));
+    gen.Delay(kGivesUpSeconds);
+    const bool answering = gen.RegainCommands();
+    waiting.DestroyWindow();
+    const QString outputs = PutOutputsBack(gen, answering);
+    if (!answering)
+        MessageBox(this, PromptText(outputs), PromptText(IDS_ERROR), MB_OK | MB_ICONWARNING);
 }
 
 CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen, int board, CardStream *card,
@@ -299,9 +324,10 @@ CImageDownloadDlg::BoardResult CImageDownloadDlg::DownloadSerial(CGenerator &gen
         switch (sent.end) {
         case End::Whole: break;
         case End::Cancelled:
-            // The user's: no box, and nothing more goes to a generator that
-            // still waits for the rest of the image.
+            // The user's: nothing more goes to a generator that still waits
+            // for the rest of the image (PutBackAfterCancel).
             progress.DestroyWindow();
+            failure.cancelled = true;
             return BoardResult::Stopped;
         case End::GeneratorLeft:
             progress.DestroyWindow();

@@ -1002,4 +1002,39 @@ TEST_F(ImageDownloadComFourTest, AFailedBoardStopsTheDownloadWithOneBox)
     EXPECT_FALSE(generator->boardMode());
 }
 
+// Cancelled while the first board's plane goes: no box, and once the
+// generator has given the image up its outputs go on again and its board
+// mode off, so the next download brings all three planes.
+TEST_F(ImageDownloadComFourTest, ACancelledDownloadLeavesTheGeneratorReadyForTheNext)
+{
+    Prepare(Picture(24, 16, 4));
+    QTimer poll;
+    poll.setInterval(5);
+    bool cancelled = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *progress = dynamic_cast<CProgressDlg *>(w);
+                !cancelled && progress && progress->IsOpen() && progress->CancelButton() && generator->boardMode()) {
+                cancelled = true;
+                progress->CancelButton()->click();
+            }
+    });
+    poll.start();
+    Button(IDC_IMGDL_DOWNLOAD).click();
+    poll.stop();
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(prompter.Messages().size(), 0u);
+    const std::vector<std::string> sent = Commands();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()), (std::vector<std::string>{"OUTG 1 0", "ALLU", "SBNK"}));
+    EXPECT_FALSE(generator->boardMode());
+    EXPECT_EQ(generator->finishedDma().size(), 0u);
+
+    mark = generator->trace().size();
+    Button(IDC_IMGDL_DOWNLOAD).click();
+    EXPECT_EQ(prompter.Messages().size(), 0u);
+    EXPECT_EQ(generator->finishedDma().size(), 3u);
+    EXPECT_FALSE(generator->boardMode());
+}
+
 } // namespace

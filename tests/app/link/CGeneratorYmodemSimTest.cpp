@@ -154,7 +154,7 @@ TEST_F(YmodemSimTest, ReceiverFaultsGiveTheirTexts)
         const char* line; // a progress line it shows, or null
     };
     const char* const left = "The generator stopped taking the file and went back to its commands.";
-    const char* const leftLine = "Error: The generator stopped taking the file and went back to its commands. in block 2";
+    const char* const leftLine = "Error: The generator stopped taking the file and went back to its commands in block 2";
     const Row rows[] = {
         {"checksums", Fault::at(Kind::ChecksumMode), true, "", nullptr},
         {"NAK three times", Fault::at(Kind::NakBlock, 2, 3), true, "", "Error: NAK in block 2"},

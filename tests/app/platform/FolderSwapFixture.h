@@ -23,6 +23,12 @@ protected:
     {
         PlatformTest::SetUp();
         destination = TempPath("dest");
+        Reset();
+    }
+    // The destination with its old files again, and nothing else.
+    void Reset()
+    {
+        ASSERT_TRUE(!QFileInfo::exists(destination) || QDir(destination).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(destination));
         for (const auto &[name, bytes] : kBefore)
             Put(destination + "/" + name, bytes);

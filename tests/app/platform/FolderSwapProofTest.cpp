@@ -25,13 +25,6 @@ using KilledSwap::At;
 
 class FolderSwapProofTest : public FolderSwapFixture {
 protected:
-    void Reset()
-    {
-        ASSERT_TRUE(QDir(destination).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(destination));
-        for (const auto &[name, bytes] : kBefore)
-            Put(destination + "/" + name, bytes);
-    }
     QString Staging() const
     {
         const QStringList found = QDir(destination).entryList({".zot-swap-??????"}, QDir::Dirs | QDir::Hidden);

@@ -20,14 +20,6 @@ enum class Told { Nothing, Back, Forward, Leftovers };
 
 class FolderSwapRecoveryTest : public FolderSwapFixture {
 protected:
-    // The destination with its old files again, and nothing else.
-    void Reset()
-    {
-        ASSERT_TRUE(QDir(destination).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(destination));
-        for (const auto &[name, bytes] : kBefore)
-            Put(destination + "/" + name, bytes);
-    }
     QString Text(Told told) const
     {
         const QString stopped = "The program was stopped while it ";

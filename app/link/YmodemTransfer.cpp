@@ -180,6 +180,7 @@ bool YmodemTransfer::Put(int byte)
         return false;
     if (Port().PutChar(m_generator.GetPort(), byte & 0xFF) == 0)
         m_putFailed = m_lineLost = true;
+    m_lastPut = {-1, byte & 0xFF};
     m_putMs = Port().NowMs();
     m_putLength = 1;
     return !m_putFailed;

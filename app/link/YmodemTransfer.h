@@ -168,7 +168,7 @@ private:
     int64_t m_putMs = 0;       // when the last put went
     int m_putLength = 0;       // and how many bytes it had
     int m_request = -1;        // the receiver's request that followed its last ACK, taken already
-    std::array<int, 2> m_lastPut = {-1, -1}; // the last two bytes of the block last put
+    std::array<int, 2> m_lastPut = {-1, -1}; // the last two bytes of the last put (-1: none)
     int m_length = 0;          // of the block last read
     int m_previous = -1;       // the byte the sender received before the last
     QString m_writeFailure;

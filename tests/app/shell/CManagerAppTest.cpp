@@ -33,15 +33,10 @@ QString VersionLine(QDialog &dialog)
 }
 
 // Lets the splash run until it closes itself; false when it is still open
-// after limitMs. elapsedMs: how long it stayed.
-bool WaitForSelfClose(QDialog &dialog, int limitMs, qint64 *elapsedMs = nullptr)
+// after limitMs.
+bool WaitForSelfClose(QDialog &dialog, int limitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const bool closed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, limitMs);
-    if (elapsedMs)
-        *elapsedMs = clock.elapsed();
-    return closed;
+    return QTest::qWaitFor([&] { return !dialog.isVisible(); }, limitMs);
 }
 
 TEST_F(StartupTest, SplashShowsVersionClosesByItselfThenTheMainWindowComes)
@@ -68,19 +63,40 @@ TEST_F(StartupTest, SplashShowsVersionClosesByItselfThenTheMainWindowComes)
     EXPECT_EQ(QCoreApplication::organizationName(), "Veltrane");
 }
 
+// Times a widget from its show event to its hide event, as they happen, so a
+// busy machine's late callbacks do not shorten what is measured.
+class ShownFor : public QObject {
+public:
+    qint64 ms = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_clock.start();
+        else if (event->type() == QEvent::Hide && m_clock.isValid())
+            ms = m_clock.elapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
 // The one test that waits the real three seconds.
 TEST_F(StartupTest, SplashStaysItsFullThreeSeconds)
 {
     CAboutDlg splash;
     splash.autoClose = true;
-    qint64 shown = 0;
+    ShownFor shown;
+    splash.installEventFilter(&shown);
     prompter.ExpectDialog(PromptMatch::Caption("About ZOT"), [&](QDialog &dialog) {
         EXPECT_EQ(static_cast<CAboutDlg &>(dialog).TimerInterval(), 3000);
-        EXPECT_TRUE(WaitForSelfClose(dialog, 30000, &shown));
+        EXPECT_TRUE(WaitForSelfClose(dialog, 30000));
     });
     DoModal(splash);
     // A coarse timer may fire up to 5 % early.
-    EXPECT_GE(shown, 2850);
+    EXPECT_GE(shown.ms, 2850);
 }
 
 TEST_F(StartupTest, OkClosesTheSplashAtOnce)

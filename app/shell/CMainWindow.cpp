@@ -296,6 +296,11 @@ bool CMainWindow::IsBusyOperating(ToolSlot slot) const
     return tool && tool->IsBusyOperating();
 }
 
+bool CMainWindow::IsKept(ToolSlot slot) const
+{
+    return IsVisible(slot) || IsBusyOperating(slot);
+}
+
 void CMainWindow::ReapHiddenTools()
 {
     // A hidden tool whose transfer still runs is reaped at a later update.
@@ -310,7 +315,7 @@ bool CMainWindow::ShowTool(ToolSlot slot)
     const ToolFactory &factory = FindToolFactory(slot);
     if (!factory)
         return false;
-    if (IsVisible(slot) || IsBusyOperating(slot)) {
+    if (IsKept(slot)) {
         // A busy hidden tool comes back as it is: its transfer still uses it.
         Tool(slot)->showNormal();
         Tool(slot)->raise();
@@ -334,7 +339,7 @@ bool CMainWindow::ShowTool(ToolSlot slot)
 void CMainWindow::GeneratorAdded(CGeneratorView *view)
 {
     for (ToolSlot slot : kNoticeOrder) {
-        if (IsVisible(slot))
+        if (IsKept(slot))
             Tool(slot)->AddGenerator(view);
     }
     m_dataList->NotifyEditors(0);
@@ -343,7 +348,7 @@ void CMainWindow::GeneratorAdded(CGeneratorView *view)
 void CMainWindow::GeneratorRemoved(CGeneratorView *view)
 {
     for (ToolSlot slot : kNoticeOrder) {
-        if (IsVisible(slot))
+        if (IsKept(slot))
             Tool(slot)->RemoveGenerator(view);
     }
     m_dataList->NotifyEditors(1);

@@ -109,6 +109,9 @@ private:
     void DestroyTool(ToolSlot slot);
     bool IsVisible(ToolSlot slot) const;
     bool IsBusyOperating(ToolSlot slot) const;
+    // Visible, or hidden with its transfer running: it shows again as it is,
+    // so it hears of generators coming and going.
+    bool IsKept(ToolSlot slot) const;
     // Offers every modified item for saving; false keeps the window open.
     bool CanClose();
     void ForwardBusy(CGeneratorView *view, int busy);

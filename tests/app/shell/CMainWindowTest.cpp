@@ -520,6 +520,27 @@ TEST_F(MainWindowTest, ToolIsCreatedOnDemandWithEveryConnectedGenerator)
     EXPECT_EQ(window->Tool(ToolSlot::Firmware), tool);
 }
 
+// A hidden tool whose transfer runs comes back as it is, so it must hear of
+// the generators that came and went meanwhile: a stale row would name a view
+// that is gone, and a new view can be made at its address.
+TEST_F(MainWindowTest, AHiddenToolStillRunningHearsOfGeneratorsComingAndGoing)
+{
+    MakeWindow();
+    TestGeneratorView *first = AddGenerator(kCom2, "A", "Com-1");
+    ASSERT_TRUE(window->ShowTool(ToolSlot::Firmware));
+    auto *tool = static_cast<ToolDouble *>(window->Tool(ToolSlot::Firmware));
+    tool->busyOperating = true;
+    tool->hide();
+    ASSERT_FALSE(tool->isVisible());
+    // The second comes before the first goes, so it cannot take the first's address.
+    TestGeneratorView *second = AddGenerator(kIsa0, "B", "Isa-0");
+    window->GeneratorAdded(second); // as a connect tells it
+    ASSERT_TRUE(window->GetGeneratorListView()->RemoveGenerator(first));
+    ASSERT_TRUE(window->ShowTool(ToolSlot::Firmware));
+    ASSERT_EQ(window->Tool(ToolSlot::Firmware), tool) << "shown again as it was";
+    EXPECT_EQ(tool->generators, QList<CGeneratorView *>{second});
+}
+
 TEST_F(MainWindowTest, HiddenToolIsReapedAtTheNextUpdateAndMadeAfreshByItsCommand)
 {
     MakeWindow();

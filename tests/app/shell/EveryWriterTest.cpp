@@ -220,6 +220,7 @@ TEST_F(EveryWriterTest, TheProgramsOwnFilesRefuseAFifoAtOnce)
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
         const QString path = AppDataFile(file.name);
+        QFile::remove(path); // an earlier test in this process may have written it
         ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         const auto started = std::chrono::steady_clock::now();
         file.use();

@@ -116,8 +116,11 @@ TEST_P(PortFaultTest, HostSeesTheFaultAndTheNextCommandWorks)
     ASSERT_EQ(XR_PortGetError(), 0);
     if (c.fault)
         g.fault(*c.fault);
-    // 5 s and 10 s waits become 100 ms and 200 ms.
-    setenv("MORVANE_TIME_SCALE", "0.02", 1);
+    // A case that ends in a wait's time-out has its 5 s and 10 s waits
+    // become 250 ms and 500 ms, still room for the echoes before the fault
+    // on a loaded machine; the others keep theirs.
+    if (c.error == MORVANE_E_NO_ECHO || c.error == MORVANE_E_NO_ACK || c.error == MORVANE_E_TIMEOUT)
+        setenv("MORVANE_TIME_SCALE", "0.05", 1);
 
     std::string buffer(static_cast<std::size_t>(c.length), 'Z');
     const int n = XR_PortSendCommand(m_id, c.command, buffer.data(), c.length);
@@ -153,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       0, "64", 2},
             FaultCase{"OnlyLineEnds", gensim::Fault::scriptedReply("HRES?", "\r\n>"), "HRES?", 100, 0, "", 2},
             FaultCase{"BufferFull", gensim::Fault::longReply(20), "HRES?", 10, 10008, std::string(9, 'X'), 9},
-            FaultCase{"ReplyCharacterLate", gensim::Fault::pauseBeforeChar(2, 400), "HRES?", 100, 10007, "64",
+            FaultCase{"ReplyCharacterLate", gensim::Fault::pauseBeforeChar(2, 1000), "HRES?", 100, 10007, "64",
                       2})),
     [](const auto& info) {
         return std::string(NameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;

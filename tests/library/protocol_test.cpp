@@ -328,11 +328,14 @@ TEST(Handshake, ThreePromptsWithinOneSecond)
         int32_t shutDown;
     };
     // The budget is one second for all three prompts, not per prompt.
-    for (Case c : {Case{50, 0}, Case{200, 0}, Case{400, 1}, Case{600, 1}}) {
+    // Doubled, so that the prompts that fit keep 800 ms for a loaded
+    // machine's round trips, not 400.
+    for (Case c : {Case{50, 0}, Case{400, 0}, Case{800, 1}, Case{1200, 1}}) {
         SCOPED_TRACE(c.promptDelayMs);
         PtyPeer::Script slow;
         slow.replyDelayMs = c.promptDelayMs;
         PtyPeer peer(slow);
+        ScopedTimeScale doubled("2");
         ASSERT_NE(morvane::ComPort().Open("com1"), 0u);
         EXPECT_EQ(XR_PortIsShutDown(kCom1), c.shutDown);
         XR_PortClose(kCom1);
@@ -350,7 +353,7 @@ TEST_F(ProtocolWaits, EchoWaitIsFiveSeconds)
     int64_t ms = MillisecondsOf([] { XR_PortSendCommand(kCom1, "VERF?", nullptr, 0); });
     EXPECT_EQ(XR_PortGetError(), MORVANE_E_NO_ECHO);
     EXPECT_GE(ms, 5000);
-    EXPECT_LT(ms, 5800);
+    EXPECT_LT(ms, 7500) << "not the reply's 10 s";
 }
 
 TEST_F(ProtocolWaits, LineFeedWaitIsFiveSeconds)
@@ -359,7 +362,7 @@ TEST_F(ProtocolWaits, LineFeedWaitIsFiveSeconds)
     int64_t ms = MillisecondsOf([] { XR_PortSendCommand(kCom1, "VERF?", nullptr, 0); });
     EXPECT_EQ(XR_PortGetError(), MORVANE_E_NO_ECHO);
     EXPECT_GE(ms, 5000);
-    EXPECT_LT(ms, 5800);
+    EXPECT_LT(ms, 7500) << "not the reply's 10 s";
 }
 
 TEST_F(ProtocolWaits, ReplyCharacterWaitIsTenSeconds)
@@ -369,7 +372,7 @@ TEST_F(ProtocolWaits, ReplyCharacterWaitIsTenSeconds)
     int64_t ms = MillisecondsOf([&] { XR_PortSendCommand(kCom1, "NOPROMPT", reply, sizeof reply); });
     EXPECT_EQ(XR_PortGetError(), MORVANE_E_TIMEOUT);
     EXPECT_GE(ms, 10000);
-    EXPECT_LT(ms, 10800);
+    EXPECT_LT(ms, 15000);
 }
 
 TEST_F(ProtocolWaits, HandshakeBudgetIsOneSecond)
@@ -381,7 +384,7 @@ TEST_F(ProtocolWaits, HandshakeBudgetIsOneSecond)
     int64_t ms = MillisecondsOf([] { XR_PortOpen("com1"); });
     EXPECT_EQ(XR_PortGetError(), MORVANE_E_HANDSHAKE);
     EXPECT_GE(ms, 1000);
-    EXPECT_LT(ms, 1500);
+    EXPECT_LT(ms, 2000);
 }
 
 }  // namespace

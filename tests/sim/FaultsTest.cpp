@@ -101,7 +101,8 @@ TEST_F(Faults, DroppedLinkStopsMidLineUntilCleared)
 {
     generator->fault(Fault::dropLink(3));
     host->write("VERF?\r");
-    EXPECT_EQ(host->readUntil('\n', kQuiet), "VER");
+    EXPECT_EQ(host->read(3), "VER");
+    EXPECT_EQ(host->readFor(), "");
     host->write("VERF?\r");
     EXPECT_EQ(host->readFor(), "");
     generator->clearFaults();
@@ -112,7 +113,8 @@ TEST_F(Faults, DroppedLinkCanCutTheReply)
 {
     generator->fault(Fault::dropLink(9));
     host->write("VERF?\r");
-    EXPECT_EQ(host->readFor(), "VERF?\r\n7.");
+    EXPECT_EQ(host->read(9), "VERF?\r\n7.");
+    EXPECT_EQ(host->readFor(), "");
     EXPECT_EQ(generator->trace().lines(), std::vector<std::string>{"VERF?"});
 }
 

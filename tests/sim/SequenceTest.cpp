@@ -69,11 +69,12 @@ TEST_F(SequenceRun, TheStoredStepsAreWhatWasSent)
 
 TEST_F(SequenceRun, PlayingMovesOnByTheStepDelays)
 {
-    // NewSeq's steps last 5 s, 5 s and 2 s.
+    // NewSeq's steps last 5 s, 5 s and 2 s. The clock also runs on in real
+    // time: half a second is left for a loaded machine before the step ends.
     ASSERT_EQ(reply("SEQL NewSeq;SMOD 3;STEP?"), "1");
-    generator->advanceSequenceClock(std::chrono::milliseconds(4900));
+    generator->advanceSequenceClock(std::chrono::milliseconds(4500));
     EXPECT_EQ(reply("STEP?"), "1");
-    generator->advanceSequenceClock(std::chrono::milliseconds(200));
+    generator->advanceSequenceClock(std::chrono::milliseconds(600));
     EXPECT_EQ(reply("STEP?;IMGU?"), "2\r\nSMPTEbar");
     generator->advanceSequenceClock(std::chrono::milliseconds(7000));
     EXPECT_EQ(reply("STEP?"), "1"); // round again

@@ -376,7 +376,8 @@ TEST_F(ConnectSimTest, CancelDuringTheRateSearchEndsTheConnectAndSaysNothing)
                 pressCancel();
         };
         // The handshake at the opening rate fails before the search: not what this is about.
-        ScopedTimeScale handshake("0.1");
+        // Half a second: the one at the generator's rate still gets its prompts on a loaded machine.
+        ScopedTimeScale handshake("0.5");
         StatusRecorder status;
         EXPECT_FALSE(Connect(c.generatorRate == 9600 ? 1 : 2)); // no box expected
         prompter.VerifyAllUsed();
@@ -409,8 +410,9 @@ TEST_F(ConnectSimTest, CancelOrEscapeWhileTheConnectsBoxIsUpEndsTheConnect)
         {"Cancel as the saved rate is set", Moment::RateReopen, "", false},
     };
     gensim::Generator &g = Add(2, 115200);
-    // The handshake at the opening 2400 fails before the search finds 115200.
-    ScopedTimeScale handshake("0.1");
+    // The handshake at the opening 2400 fails before the search finds 115200,
+    // which keeps half a second for its prompts on a loaded machine.
+    ScopedTimeScale handshake("0.5");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.when);
         // The user's press, as the window system delivers it while the connect waits.

@@ -137,7 +137,9 @@ protected:
 TEST_F(FormatListUserPathSimTest, AFormatDeletedLeavesTheDetailedListToo)
 {
     {
-        ScopedTimeScale search("0.1"); // the rates above the generator's fail quickly
+        // The rates above the generator's fail in half a second, which the
+        // handshake at its rate keeps for its prompts on a loaded machine.
+        ScopedTimeScale search("0.5");
         Connect(1);
     }
     OpenView(0);

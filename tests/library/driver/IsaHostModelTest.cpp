@@ -195,12 +195,12 @@ TEST_F(ModelTest, OutputComesOneCharacterPerClearedIntOut)
 TEST_F(ModelTest, LaterOutputIsSeenAtAControlReadOnceDue)
 {
     next = TakesAndSays({{0, "a"}, {300, "b"}});
+    const auto start = Clock::now(); // "b" falls due 300 ms after the event's answer, which comes later
     model_.WriteRegister(C6, IsaHostModel::kIntIn);
     EXPECT_EQ(Control(), IsaHostModel::kIntOut);
     model_.WriteRegister(C6, 0);
     EXPECT_EQ(Control(), 0) << "the second character is not due yet";
 
-    const auto start = Clock::now();
     ASSERT_TRUE(model_.WaitControl(IsaHostModel::kIntOut, IsaHostModel::kIntOut, start + 5s));
     EXPECT_GE(Clock::now() - start, 250ms);
     EXPECT_EQ(file_.Ram(IsaHostModel::kOutputWord), 'b');
@@ -224,10 +224,11 @@ TEST_F(ModelTest, ChangesNeverLandInsideAReadModifyWrite)
 TEST_F(ModelTest, WaitEndsAtItsLimitWhenNothingComes)
 {
     next = {true, {{2000, ChangeKind::ClearBits, C6, IsaHostModel::kNmi}}, {}};
+    const auto start = Clock::now(); // before the event: its change falls due 2000 ms after the answer
     model_.WriteRegister(C6, IsaHostModel::kNmi);
-    const auto start = Clock::now();
-    EXPECT_FALSE(model_.WaitControl(IsaHostModel::kNmi, 0, start + 100ms));
-    EXPECT_GE(Clock::now() - start, 100ms);
+    const auto waiting = Clock::now();
+    EXPECT_FALSE(model_.WaitControl(IsaHostModel::kNmi, 0, waiting + 100ms));
+    EXPECT_GE(Clock::now() - waiting, 100ms);
     EXPECT_TRUE(model_.WaitControl(IsaHostModel::kNmi, 0, start + 5s));
     EXPECT_GE(Clock::now() - start, 1900ms);
 }

@@ -196,6 +196,7 @@ TEST_F(BridgeTest, TheEventCarriesTheMailboxRegisters)
 TEST_F(BridgeTest, CharactersWaitBehindStatusBitTwoAndComeInOrder)
 {
     next = {true, {{0, ChangeKind::SetBits, kStatus, kDone}}, {{0, "ok"}, {200, "!"}}};
+    const auto start = Clock::now(); // "!" falls due 200 ms after the command's answer, which comes later
     Run(0, kPutChar, kSingle);
     EXPECT_EQ(Status(), kDone | kCharReady);
     ClearStatus();
@@ -207,7 +208,6 @@ TEST_F(BridgeTest, CharactersWaitBehindStatusBitTwoAndComeInOrder)
         taken += static_cast<char>(model_.ReadRegister(kData));
     }
     EXPECT_EQ(taken, "ok") << "the third is not due yet";
-    const auto start = Clock::now();
     ASSERT_TRUE(model_.WaitRegister(kStatus, kCharReady, kCharReady, start + 5s));
     EXPECT_GE(Clock::now() - start, 150ms);
     Run(0, kGetChar, kSingle);
@@ -231,10 +231,11 @@ TEST_F(BridgeTest, ANewCommandDropsTheLastOnesLaterChanges)
 TEST_F(BridgeTest, WaitsBlockUntilTheChangeFallsDueOrTheLimit)
 {
     next = {true, {{300, ChangeKind::SetBits, kStatus, kDone}}, {}};
+    const auto start = Clock::now(); // before the command: its change falls due 300 ms after the answer
     Run(0, kItemAddress, kSingle);
-    auto start = Clock::now();
-    EXPECT_FALSE(model_.WaitRegister(kStatus, kDone, kDone, start + 50ms));
-    EXPECT_GE(Clock::now() - start, 50ms);
+    const auto waiting = Clock::now();
+    EXPECT_FALSE(model_.WaitRegister(kStatus, kDone, kDone, waiting + 50ms));
+    EXPECT_GE(Clock::now() - waiting, 50ms);
     EXPECT_TRUE(model_.WaitRegister(kStatus, kDone, kDone, start + 5s));
     EXPECT_GE(Clock::now() - start, 250ms);
 }

@@ -228,9 +228,11 @@ TEST_F(DmaBenchmarkTest, CancelShowsTheFiguresSoFar)
     QObject::connect(&clicker, &QTimer::timeout, [&] {
         if (clicked || !LinkRoutines::Running())
             return;
+        // Only once the loop showed its first offset: a click while the
+        // window is still being mapped belongs to no loop and is dropped.
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *progress = dynamic_cast<CProgressDlg *>(widget);
-            if (progress && progress->IsOpen()) {
+            if (progress && progress->IsOpen() && !progress->GetStatus(IDC_STATUS2).isEmpty()) {
                 QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
                 clicked = true;
             }

@@ -197,6 +197,14 @@ DmaTestReport PciDmaTests::Run(int region, int kind, uint32_t pattern)
         return Unrun(failure, ToolBox{PromptText(IDS_DMA_NO_WINDOW, {failure}), PromptText(IDS_APP_TITLE),
                                       MB_OK | MB_ICONWARNING});
     }
+    // A Cancel while the window was mapped has greyed the button out, and the
+    // loop's stop starts afresh: it would run the whole region unstoppable.
+    if (progress.IsCancelled()) {
+        progress.DestroyWindow();
+        DmaTestReport report;
+        report.outcome = ToolResult::Outcome::Cancelled;
+        return report;
+    }
     if (region == 2)
         window += kSramWindowOffset;
     // The whole address: a 64-bit host maps its windows above 4 GiB.

@@ -77,6 +77,16 @@ public:
     }
 };
 
+// A card whose memory window takes a while to map.
+class SlowMapLibrary : public ToolLibrary {
+public:
+    void *PciGetMemoryBase(PortId port) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return ToolLibrary::PciGetMemoryBase(port);
+    }
+};
+
 class DmaBenchmarkTest : public PlatformTest {
 protected:
     void SetUp() override
@@ -249,6 +259,33 @@ TEST_F(DmaBenchmarkTest, CancelShowsTheFiguresSoFar)
     EXPECT_GT(failures, 0);
     EXPECT_LT(failures, 0x200000);
     EXPECT_EQ(failures % 4096, 0); // it stops where the offset line changes
+}
+
+// Cancel while the window is still being mapped: the test stops there, and
+// its loop neither runs nor takes the Cancel away from the user.
+TEST_F(DmaBenchmarkTest, CancelWhileTheWindowIsMappedStopsBeforeTheLoop)
+{
+    SlowMapLibrary library;
+    InstallToolLibrary(&library);
+    Card().setWord(0, 0x5A5A5A5A);
+    QTimer clicker;
+    bool clicked = false;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (clicked || !LinkRoutines::Running())
+            return;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *progress = dynamic_cast<CProgressDlg *>(widget);
+            if (progress && progress->IsOpen() && progress->GetStatus(IDC_STATUS2).isEmpty()) {
+                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+                clicked = true;
+            }
+        }
+    });
+    clicker.start(20);
+    const QStringList lines = Run(QStringLiteral("FE"), 0); // no window address: nothing ran there
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(lines, (QStringList{"DMA Benchmarks", "Video Memory", "   W/R Fail: 0 (cancelled)"}));
+    EXPECT_EQ(Card().word(0), 0x5A5A5A5Au) << "nothing written";
 }
 
 } // namespace

@@ -117,11 +117,13 @@ function(zot_test name)
     endif()
   endif()
   set(environment ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # A test keeps one name from build to build: a printed parameter can hold
+  # addresses, and a named one would carry its value as a comment.
   if(ZT_SLOW)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ZT_SLOW}" PROPERTIES ${environment} COST 1000)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ZT_SLOW}" PROPERTIES ${environment})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "${ZT_SLOW}" PROPERTIES ${environment} COST 1000)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "-${ZT_SLOW}" PROPERTIES ${environment})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${environment})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${environment})
   endif()
 endfunction()
 

@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -227,30 +228,46 @@ TEST_F(DmaBenchmarkTest, ACodeThatIsNoneRunsNothing)
     EXPECT_EQ(window->CanvasTree()->topLevelItemCount(), 0);
 }
 
+// Clicks Cancel once in the progress dialog of a running test, as soon as
+// ready holds for it.
+class CancelClicker {
+public:
+    explicit CancelClicker(std::function<bool(CProgressDlg &)> ready)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, ready] {
+            if (clicked || !LinkRoutines::Running())
+                return;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *progress = dynamic_cast<CProgressDlg *>(widget);
+                if (progress && progress->IsOpen() && ready(*progress)) {
+                    QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+                    clicked = true;
+                }
+            }
+        });
+        m_timer.start(20);
+    }
+
+    bool clicked = false;
+
+private:
+    QTimer m_timer;
+};
+
+bool LoopRuns(CProgressDlg &progress)
+{
+    return !progress.GetStatus(IDC_STATUS2).isEmpty(); // it shows its first offset
+}
+
 // Cancel during the video-memory pass: the figures so far, marked.
 TEST_F(DmaBenchmarkTest, CancelShowsTheFiguresSoFar)
 {
     window->SetDmaRegionOneWords(0); // the whole region: far longer than the test waits
     SlowStuckBitLibrary library(0x1);
     InstallToolLibrary(&library);
-    QTimer clicker;
-    bool clicked = false;
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        if (clicked || !LinkRoutines::Running())
-            return;
-        // Only once the loop showed its first offset: a click while the
-        // window is still being mapped belongs to no loop and is dropped.
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *progress = dynamic_cast<CProgressDlg *>(widget);
-            if (progress && progress->IsOpen() && !progress->GetStatus(IDC_STATUS2).isEmpty()) {
-                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-                clicked = true;
-            }
-        }
-    });
-    clicker.start(50);
+    const CancelClicker clicker(LoopRuns);
     const QStringList lines = Run(QStringLiteral("FE"), 1);
-    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(clicker.clicked);
     ASSERT_EQ(lines.size(), 3);
     const QString text = lines[2];
     ASSERT_TRUE(text.startsWith(QStringLiteral("   W/R Fail: ")) && text.endsWith(QStringLiteral(" (cancelled)")))
@@ -268,22 +285,9 @@ TEST_F(DmaBenchmarkTest, CancelWhileTheWindowIsMappedStopsBeforeTheLoop)
     SlowMapLibrary library;
     InstallToolLibrary(&library);
     Card().setWord(0, 0x5A5A5A5A);
-    QTimer clicker;
-    bool clicked = false;
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        if (clicked || !LinkRoutines::Running())
-            return;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *progress = dynamic_cast<CProgressDlg *>(widget);
-            if (progress && progress->IsOpen() && progress->GetStatus(IDC_STATUS2).isEmpty()) {
-                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-                clicked = true;
-            }
-        }
-    });
-    clicker.start(20);
+    const CancelClicker clicker([](CProgressDlg &progress) { return !LoopRuns(progress); });
     const QStringList lines = Run(QStringLiteral("FE"), 0); // no window address: nothing ran there
-    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(clicker.clicked);
     EXPECT_EQ(lines, (QStringList{"DMA Benchmarks", "Video Memory", "   W/R Fail: 0 (cancelled)"}));
     EXPECT_EQ(Card().word(0), 0x5A5A5A5Au) << "nothing written";
 }

@@ -12,6 +12,7 @@
 #include "CMainWindow.h"
 #include "CProgressDlg.h"
 #include "DriverSocketPath.h"
+#include "GpibStandInBus.h"
 #include "MainWindowFixture.h"
 #include "PortBackend.h"
 #include "PortDialogAnswer.h"
@@ -28,7 +29,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -89,12 +89,7 @@ protected:
     void SetUp() override
     {
         ProgramWindowTest::SetUp();
-        char pattern[] = "/tmp/zot-firmware-failure-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        const std::string bus = dir + "/bus";
-        setenv("MORVANE_GPIB_LIBRARY", GPIB_STANDIN, 1);
-        setenv("ZOT_GPIB_BUS", bus.c_str(), 1);
+        ASSERT_TRUE(gpibBus.IsValid());
         sim.openDriver(socket.path());
         com = &sim.addGenerator({.model = "VG-7000", .firmware = "7.035", .serial = "100001", .baudRate = 2400,
                                  .link = ""});
@@ -103,7 +98,7 @@ protected:
                           .pciCard = true});
         sim.addGenerator({.model = "VG-7000", .firmware = "7.015", .serial = "100003", .pty = false,
                           .gpib = gensim::GpibAddress{5, 0}});
-        sim.openGpibBus(bus);
+        sim.openGpibBus(gpibBus.Bus());
         sim.start();
         window = ShowMainWindow(QSize());
     }
@@ -112,9 +107,6 @@ protected:
         window.reset(); // before the simulator it talks to
         sim.stop();
         unsetenv("MORVANE_COM1");
-        unsetenv("ZOT_GPIB_BUS");
-        unsetenv("MORVANE_GPIB_LIBRARY");
-        QDir(QString::fromStdString(dir)).removeRecursively();
         ProgramWindowTest::TearDown();
     }
 
@@ -130,9 +122,9 @@ protected:
         return nullptr;
     }
 
+    GpibStandInBus gpibBus{GPIB_STANDIN};
     gensim::test::DriverSocketPath socket;
     gensim::Simulator sim;
-    std::string dir;
     gensim::Generator *com = nullptr;
 };
 

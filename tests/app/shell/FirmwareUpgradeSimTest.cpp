@@ -392,6 +392,7 @@ TEST_F(FirmwareUpgradeSimTest, QuestionsBeforeAnythingIsSent)
 // Two GPIB generators either side of 7.04: the newer takes "FLSH <n>" and
 // the bytes, the older a definite-length block; both restart into the image.
 #include "CSelectPortDlg.h"
+#include "GpibStandInBus.h"
 #include "gensim/Population.h"
 
 namespace {
@@ -401,16 +402,11 @@ protected:
     void SetUp() override
     {
         ProgramWindowTest::SetUp();
-        char pattern[] = "/tmp/zot-gpib-firmware-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        const std::string bus = dir + "/bus";
-        setenv("MORVANE_GPIB_LIBRARY", GPIB_STANDIN, 1);
-        setenv("ZOT_GPIB_BUS", bus.c_str(), 1);
+        ASSERT_TRUE(gpibBus.IsValid());
         for (int address : {5, 6})
             sim.addGenerator({.model = "VG-7000", .firmware = address == 5 ? "7.045" : "7.035", .serial = "4711",
                               .pty = false, .gpib = gensim::GpibAddress{address, 0}, .rebootMs = kRebootMs});
-        sim.openGpibBus(bus);
+        sim.openGpibBus(gpibBus.Bus());
         sim.start();
         window = ShowMainWindow(QSize());
     }
@@ -418,14 +414,11 @@ protected:
     {
         window.reset(); // before the simulator it talks to
         sim.stop();
-        unsetenv("ZOT_GPIB_BUS");
-        unsetenv("MORVANE_GPIB_LIBRARY");
-        QDir(QString::fromStdString(dir)).removeRecursively();
         ProgramWindowTest::TearDown();
     }
 
+    GpibStandInBus gpibBus{GPIB_STANDIN};
     gensim::Simulator sim;
-    std::string dir;
 };
 
 TEST_F(FirmwareUpgradeGpibSimTest, BothSendFormsFlash)

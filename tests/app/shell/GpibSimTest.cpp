@@ -17,6 +17,7 @@
 
 #include "gensim/Population.h"
 #include "gensim/Simulator.h"
+#include "GpibStandInBus.h"
 #include "PortDialogAnswer.h"
 
 #include <QDialog>
@@ -25,11 +26,9 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
-namespace fs = std::filesystem;
 using gensim::ItemKind;
 using Pane = CGeneratorDataPane;
 
@@ -41,15 +40,10 @@ protected:
     {
         PlatformTest::SetUp();
         RegisterProgramDataKinds();
-        char pattern[] = "/tmp/zot-gpib-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        const std::string bus = (dir / "bus").string();
-        setenv("MORVANE_GPIB_LIBRARY", GPIB_STANDIN, 1);
-        setenv("ZOT_GPIB_BUS", bus.c_str(), 1);
+        ASSERT_TRUE(gpibBus.IsValid());
         generator = &sim.addGenerator({.model = "VG-7000", .firmware = "7.021", .serial = "4711", .pty = false,
                                        .gpib = gensim::GpibAddress{5, 0}});
-        sim.openGpibBus(bus);
+        sim.openGpibBus(gpibBus.Bus());
         sim.start();
         window = ShowMainWindow();
     }
@@ -59,9 +53,6 @@ protected:
         window.reset();
         sim.stop();
         DataKinds::Unregister(kIconFormat);
-        unsetenv("ZOT_GPIB_BUS");
-        unsetenv("MORVANE_GPIB_LIBRARY");
-        fs::remove_all(dir);
         PlatformTest::TearDown();
     }
 
@@ -97,7 +88,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    fs::path dir;
+    GpibStandInBus gpibBus{GPIB_STANDIN};
     gensim::Simulator sim;
     gensim::Generator *generator = nullptr;
     std::unique_ptr<CMainWindow> window;

@@ -7,6 +7,7 @@
 #include "CGenerator.h"
 #include "CSelectPortDlg.h"
 #include "DriverSocketPath.h"
+#include "GpibStandInBus.h"
 #include "PortDialogAnswer.h"
 #include "ScriptedPrompter.h"
 
@@ -21,9 +22,6 @@ class GeneratorSet {
 public:
     GeneratorSet()
     {
-        char pattern[] = "/tmp/zot-diag-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            folder = pattern;
         sim.openDriver(socket.path());
         com = &sim.addGenerator({.model = "VG-7000", .firmware = "7.041", .serial = "100002", .baudRate = 115200});
         isa = &sim.addGenerator({.model = "VG-7000", .firmware = "3.05", .serial = "100004", .pty = false, .isaSlot = 0});
@@ -31,10 +29,7 @@ public:
                                  .pciCard = true});
         gpib = &sim.addGenerator({.model = "VG-7000", .firmware = "7.011", .serial = "100003", .pty = false,
                                   .gpib = gensim::GpibAddress{5, 0}});
-        setenv("MORVANE_GPIB_LIBRARY", GPIB_STANDIN, 1);
-        const std::string bus = folder + "/bus";
-        setenv("ZOT_GPIB_BUS", bus.c_str(), 1);
-        sim.openGpibBus(bus);
+        sim.openGpibBus(gpibBus.Bus());
         sim.start();
         setenv("MORVANE_COM1", com->comPath().c_str(), 1);
     }
@@ -42,9 +37,6 @@ public:
     {
         sim.stop();
         unsetenv("MORVANE_COM1");
-        unsetenv("ZOT_GPIB_BUS");
-        unsetenv("MORVANE_GPIB_LIBRARY");
-        std::filesystem::remove_all(folder);
     }
     GeneratorSet(const GeneratorSet &) = delete;
     GeneratorSet &operator=(const GeneratorSet &) = delete;
@@ -88,7 +80,7 @@ public:
         return generator;
     }
 
-    std::string folder;
+    GpibStandInBus gpibBus{GPIB_STANDIN};
     gensim::test::DriverSocketPath socket;
     gensim::Simulator sim;
     gensim::Generator *com = nullptr;

@@ -90,8 +90,9 @@ private:
     // ReceiverLeft: the receiver went back to its commands (it echoes, replies
     // or prompts); LinkLost: the line hung up, or a put failed.
     enum class Answer { Ack, Nak, Crc, Stream, ReceiverCancelled, ReceiverLeft, TimedOut, LinkLost, UserCancelled };
-    // The sender's waits: for the receiver, the header's answer, the mode, a block's answer.
-    enum class Wait { Receiver, Header, Mode, Block, Eot };
+    // The sender's waits: for the receiver, the header's answer, the mode, a
+    // block's answer (a file's first block apart), the EOT's answer.
+    enum class Wait { Receiver, Header, Mode, Block, FirstBlock, Eot };
     enum class File { Received, BatchEnded, Failed };
 
     // Runs transfer as one routine on the port thread, the dialog's Cancel
@@ -122,6 +123,8 @@ private:
     // Whether the answer just read stands alone: the line stays quiet
     // after it (YmodemTransferSend.cpp says how long).
     bool StandsAlone(Wait wait, int answer);
+    // Whether that answer asks for the block just sent again.
+    static bool AsksAgain(Wait wait, int answer);
     // A byte no receiver sends here: the receiver left (the trace says so).
     Answer Left(int byte);
     // The quiet of a few character times at the pace the last put and its

@@ -48,11 +48,18 @@ struct WaitTexts
 
 // Indexed by YmodemTransfer::Wait.
 const WaitTexts kWaitTexts[] = {
-    {nullptr, "\nR: NAK = no CRCs", "\nR: C = use CRCs", "\nR: G", true, true},        // the receiver
-    {"\nR: ACK = block received", "\nR: NAK = retransmit block", nullptr, nullptr, true, false}, // header
-    {nullptr, "\nR: NAK", "\nR: C", "\nR: G", false, false},                           // mode
-    {"\nR: ACK block received", "\nR: NAK retransmit", nullptr, nullptr, true, false}, // data block
-    {"\nR: ACK eot", "\nR: 0x15 Not ACK", "\nR: C, the EOT arrived", nullptr, true, false}, // EOT
+    // the receiver
+    {nullptr, "\nR: NAK = no CRCs", "\nR: C = use CRCs", "\nR: G", true, true},
+    // the header
+    {"\nR: ACK = block received", "\nR: NAK = retransmit block", "\nR: C = retransmit block", nullptr, true, false},
+    // the mode
+    {nullptr, "\nR: NAK", "\nR: C", "\nR: G", false, false},
+    // a data block
+    {"\nR: ACK block received", "\nR: NAK retransmit", nullptr, nullptr, true, false},
+    // a file's first data block
+    {"\nR: ACK block received", "\nR: NAK retransmit", "\nR: C retransmit", nullptr, true, false},
+    // the EOT
+    {"\nR: ACK eot", "\nR: 0x15 Not ACK", "\nR: C, the EOT arrived", nullptr, true, false},
 };
 
 // What a receiver sends at all: anything else is a generator's echo,
@@ -204,11 +211,12 @@ YmodemTransfer::Answer YmodemTransfer::Await(Wait wait, int64_t deadlineMs)
 // sender; after the ACK of a header or an EOT it may ask for what comes
 // next, and that request is taken here for the next wait. A generator back
 // at its commands goes on echoing what it was sent: the byte taken for an
-// answer was part of a run. A NAK's quiet is the rest before the resend.
+// answer was part of a run. The quiet after a request to send again is the
+// rest before the resend.
 bool YmodemTransfer::StandsAlone(Wait wait, int answer)
 {
     const PortId port = m_generator.GetPort();
-    if (Port().WaitForChar(port, answer == kNak ? kResendRestMs : QuietMs()) == 0)
+    if (Port().WaitForChar(port, AsksAgain(wait, answer) ? kResendRestMs : QuietMs()) == 0)
         return true;
     int next = 0;
     const bool requestMayFollow = answer == kAck && (wait == Wait::Header || wait == Wait::Eot);
@@ -224,6 +232,14 @@ bool YmodemTransfer::StandsAlone(Wait wait, int answer)
     }
     m_request = next;
     return true;
+}
+
+// A receiver that did not take a block asks for it again: with a NAK, or
+// with the request that asked for it when it was the header or a file's
+// first block (the receiver then still waits for its first block).
+bool YmodemTransfer::AsksAgain(Wait wait, int answer)
+{
+    return answer == kNak || (answer == kCrcRequest && (wait == Wait::Header || wait == Wait::FirstBlock));
 }
 
 YmodemTransfer::Answer YmodemTransfer::Left(int byte)
@@ -287,7 +303,7 @@ YmodemTransfer::Answer YmodemTransfer::PutHeader(int64_t answerMs)
         if (!PutBlock(kShortBlock, 0, true, true))
             return Answer::LinkLost;
         answer = Await(Wait::Header, Port().NowMs() + answerMs);
-    } while (answer == Answer::Nak);
+    } while (answer == Answer::Nak || answer == Answer::Crc);
     return answer;
 }
 
@@ -351,9 +367,11 @@ bool YmodemTransfer::SendData(const QByteArray& bytes, bool crc, QString& error)
         for (;;) {
             if (!PutBlock(length, block, crc, false))
                 return SendFailed(Answer::LinkLost, block, error);
-            const Answer answer = Await(Wait::Block, Deadline(kAnswerSeconds));
+            const Answer answer = Await(at == 0 ? Wait::FirstBlock : Wait::Block, Deadline(kAnswerSeconds));
             if (answer == Answer::Ack)
                 break;
+            if (answer == Answer::Crc)
+                continue;
             if (answer != Answer::Nak)
                 return SendFailed(answer, block, error);
             if (!ShowStatus(kYmodemError, block, LoadString(IDS_YMODEM_NAK))) {

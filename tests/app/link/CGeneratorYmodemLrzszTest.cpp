@@ -196,39 +196,57 @@ TEST_F(LrzszTest, WeReceiveWhatSbSends)
 
 TEST_F(LrzszTest, ASpoiledBlockIsSentAgainEachWay)
 {
-    // Block 3 of one file in 1K blocks: the 128-byte header (133 bytes on
-    // the line), two blocks of 1029, then its start, number and complement.
-    const long spoiled = 133 + 2 * 1029 + 3 + 100;
+    // One file in 1K blocks: the 128-byte header (133 bytes on the line),
+    // then blocks of 1029. A receiver asks for a spoiled header or first
+    // block again with "C", for a later one with a NAK.
+    struct Row
+    {
+        const char* what;
+        long spoiled;
+        const char* sentLine; // the progress line each way; "" none
+        const char* receivedLine;
+    };
+    const Row rows[] = {
+        {"the header", 50, "", ""},
+        {"the first block", 133 + 100, "", ""},
+        {"block 3", 133 + 2 * 1029 + 3 + 100, "Error: NAK in block 3", "Error: CRC Error in block 3"},
+    };
     const std::string bytes = RandomBytes(10000, 4);
     const std::string out = Folder(QStringLiteral("out"));
     Write(out + "/s.bin", bytes);
-    for (bool sending : {true, false}) {
-        SCOPED_TRACE(sending ? "we send" : "we receive");
-        SocatLink ours(Folder(sending ? QStringLiteral("ours1") : QStringLiteral("ours2")));
-        SocatLink theirs(Folder(sending ? QStringLiteral("theirs1") : QStringLiteral("theirs2")));
-        ASSERT_TRUE(ours.IsUp() && theirs.IsUp());
-        Connect(ours.A());
-        DrainTerminal(ours.B());
-        Relay relay(ours.B(), theirs.A(), sending ? spoiled : -1, sending ? -1 : spoiled);
-        const std::string in = Folder(sending ? QStringLiteral("in1") : QStringLiteral("in2"));
-        CProgressDlg progress(nullptr, true);
-        StatusRecorder status;
-        if (sending) {
-            PeerProcess rb({"rb", "--ymodem"}, theirs.B(), in, out + "/rb.log");
-            const YmodemTransfer::Sent sent =
-                YmodemTransfer(*gen, &progress).Send(QStringList{QString::fromStdString(out + "/s.bin")});
-            EXPECT_TRUE(sent.whole) << sent.error.toStdString();
-            EXPECT_EQ(rb.Wait(10000), 0);
-            EXPECT_TRUE(StartsAny(status.steps, "Error: NAK in block 3")) << ::testing::PrintToString(status.steps);
-        } else {
-            PeerProcess sb({"sb", "--ymodem", "-k", "s.bin"}, theirs.B(), out, out + "/sb.log");
-            EXPECT_EQ(YmodemTransfer(*gen, &progress).Receive(QString::fromStdString(in)).files, 1);
-            EXPECT_EQ(sb.Wait(10000), 0);
-            EXPECT_TRUE(StartsAny(status.steps, "Error: CRC Error in block 3")) << ::testing::PrintToString(status.steps);
+    int round = 0;
+    for (const Row& row : rows) {
+        for (bool sending : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (sending ? ", we send" : ", we receive"));
+            ++round;
+            SocatLink ours(Folder(QStringLiteral("ours%1").arg(round)));
+            SocatLink theirs(Folder(QStringLiteral("theirs%1").arg(round)));
+            ASSERT_TRUE(ours.IsUp() && theirs.IsUp());
+            Connect(ours.A());
+            DrainTerminal(ours.B());
+            Relay relay(ours.B(), theirs.A(), sending ? row.spoiled : -1, sending ? -1 : row.spoiled);
+            const std::string in = Folder(QStringLiteral("in%1").arg(round));
+            CProgressDlg progress(nullptr, true);
+            StatusRecorder status;
+            const std::string line = sending ? row.sentLine : row.receivedLine;
+            if (sending) {
+                PeerProcess rb({"rb", "--ymodem"}, theirs.B(), in, out + "/rb.log");
+                const YmodemTransfer::Sent sent =
+                    YmodemTransfer(*gen, &progress).Send(QStringList{QString::fromStdString(out + "/s.bin")});
+                EXPECT_TRUE(sent.whole) << sent.error.toStdString();
+                EXPECT_EQ(rb.Wait(10000), 0);
+            } else {
+                PeerProcess sb({"sb", "--ymodem", "-k", "s.bin"}, theirs.B(), out, out + "/sb.log");
+                EXPECT_EQ(YmodemTransfer(*gen, &progress).Receive(QString::fromStdString(in)).files, 1);
+                EXPECT_EQ(sb.Wait(10000), 0);
+            }
+            if (!line.empty()) {
+                EXPECT_TRUE(StartsAny(status.steps, line)) << ::testing::PrintToString(status.steps);
+            }
+            EXPECT_TRUE(relay.Flipped());
+            EXPECT_TRUE(Same(in + "/s.bin", bytes));
+            gen.reset();
         }
-        EXPECT_TRUE(relay.Flipped());
-        EXPECT_TRUE(Same(in + "/s.bin", bytes));
-        gen.reset();
     }
 }
 

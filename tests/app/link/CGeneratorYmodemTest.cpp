@@ -451,6 +451,34 @@ TEST_F(YmodemTest, ANakedBlockIsSentAgainAndShown)
     EXPECT_GE(answeredAt[3] - answeredAt[2], Ymodem::kResendRestMs);
 }
 
+// A receiver that did not take the header or a file's first block asks for
+// it again with the "C" that asked for it (lrzsz's rb does, and empties its
+// input just after asking): each goes again after the rest a NAK gets.
+TEST_F(YmodemTest, AHeaderOrFirstBlockAskedForAgainIsSentAgain)
+{
+    const std::string data = Pattern(256);
+    const QString path = WriteFile(QStringLiteral("h"), data);
+    const std::string header = Header(std::string("h\0" "256 0", 7));
+    const std::string first = Block(1, data.substr(0, 128));
+    ScriptedPeer peer(port, {{"", "C"},
+                             {header, "C"},
+                             {header, kAckC},
+                             {first, "C"},
+                             {first, std::string(1, kAck)},
+                             {Block(2, data.substr(128)), std::string(1, kAck)},
+                             {std::string(1, kEot), kAckC},
+                             kEmptyHeaderTaken});
+    std::vector<int64_t> answeredAt;
+    peer.onAnswered = [&](size_t) { answeredAt.push_back(port.now); };
+    const YmodemTransfer::Sent sent = YmodemTransfer(gen, nullptr).Send(QStringList{path});
+    EXPECT_TRUE(sent.whole) << sent.error.toStdString();
+    EXPECT_TRUE(peer.Finished()) << peer.Mismatch();
+    // The first step was answered before the clock was watched.
+    ASSERT_EQ(answeredAt.size(), 7u);
+    EXPECT_GE(answeredAt[1] - answeredAt[0], Ymodem::kResendRestMs);
+    EXPECT_GE(answeredAt[3] - answeredAt[2], Ymodem::kResendRestMs);
+}
+
 // Every block goes once the line has been quiet a few character times after
 // the answer it follows (which is also the turnaround a receiver that
 // empties its input after its answers needs); one sent again after a NAK

@@ -80,15 +80,17 @@ std::string Frame(const std::string& bytes, int block)
 }
 
 // A generator that echoes at once from the block's last byte sends that
-// one byte alone: an ACK or NAK there reads as the answer itself, and the
-// next block (or the same again) goes before its echo shows what it was.
+// one byte alone: an ACK or NAK there reads as the answer itself (so does a
+// "C" after a file's first block, which asks for it again), and the next
+// block (or the same again) goes before its echo shows what it was.
 bool LoneLastByte(const std::string& bytes, const Point& point, Kind kind, int eot)
 {
     if (kind != Kind::GiveUp || point.block == 0 || point.block == eot)
         return false;
     const std::string frame = Frame(bytes, point.block);
     const auto last = static_cast<uint8_t>(frame.back());
-    return point.byte == int(frame.size()) - 1 && (last == Ymodem::kAck || last == Ymodem::kNak);
+    return point.byte == int(frame.size()) - 1
+        && (last == Ymodem::kAck || last == Ymodem::kNak || (last == Ymodem::kCrcRequest && point.block == 1));
 }
 
 std::string RandomImage(unsigned seed)
